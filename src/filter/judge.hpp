@@ -1,0 +1,259 @@
+// The five tests of one combination, branch-free over the settings as stored.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "filter/settings.hpp"
+
+#if defined(__SSE2__) && !defined(BROVANTA_PORTABLE)
+#include <emmintrin.h>
+#define BROVANTA_FILTER_SSE2 1
+#endif
+
+namespace brovanta::filter {
+
+// ---- Run patterns -------------------------------------------------------
+//
+// A combination of N numbers has N - 1 neighbour steps. The set of steps that
+// break a run (anything but +1) is an (N - 1)-bit mask, and it alone decides
+// the run pattern. The pattern numbers (partitions of N, longest run first, in
+// ascending lexicographic order) are worked out here at compile time, so a call
+// needs one table lookup instead of measuring, sorting and matching lengths.
+
+namespace detail {
+
+template <int N>
+struct SortedRuns {
+    std::array<int, N> length{};  // non-increasing, zero-padded
+};
+
+template <int N>
+constexpr SortedRuns<N> runs_of_break_mask(unsigned mask) {
+    SortedRuns<N> r;
+    int count = 0;
+    int current = 1;
+    for (int i = 0; i < N - 1; ++i) {
+        if ((mask >> i) & 1u) {
+            r.length[count++] = current;
+            current = 1;
+        } else {
+            ++current;
+        }
+    }
+    r.length[count] = current;
+    for (int i = 0; i < N; ++i)  // insertion sort, descending
+        for (int j = i; j > 0 && r.length[j] > r.length[j - 1]; --j) {
+            const int t = r.length[j];
+            r.length[j] = r.length[j - 1];
+            r.length[j - 1] = t;
+        }
+    return r;
+}
+
+template <int N>
+constexpr int compare_runs(const SortedRuns<N>& a, const SortedRuns<N>& b) {
+    for (int i = 0; i < N; ++i)
+        if (a.length[i] != b.length[i]) return a.length[i] < b.length[i] ? -1 : 1;
+    return 0;
+}
+
+template <int N>
+constexpr std::array<std::uint8_t, (1u << (N - 1))> make_pattern_table() {
+    constexpr unsigned masks = 1u << (N - 1);
+    std::array<SortedRuns<N>, masks> runs{};
+    for (unsigned m = 0; m < masks; ++m) runs[m] = runs_of_break_mask<N>(m);
+    std::array<std::uint8_t, masks> table{};
+    for (unsigned m = 0; m < masks; ++m) {
+        // Rank among the distinct patterns: count the distinct smaller ones.
+        int smaller = 0;
+        for (unsigned o = 0; o < masks; ++o) {
+            if (compare_runs<N>(runs[o], runs[m]) >= 0) continue;
+            bool first = true;  // count each distinct pattern once
+            for (unsigned e = 0; e < o; ++e)
+                if (compare_runs<N>(runs[e], runs[o]) == 0) first = false;
+            if (first) ++smaller;
+        }
+        table[m] = static_cast<std::uint8_t>(smaller + 1);
+    }
+    return table;
+}
+
+}  // namespace detail
+
+template <int N>
+inline constexpr auto kRunPattern = detail::make_pattern_table<N>();
+
+// The tables must reproduce the documented numbering, e.g. for six numbers
+// "3,2,1" is pattern 6 and "4,2" pattern 9.
+static_assert(kRunPattern<5>[0b1111] == 1 && kRunPattern<5>[0b0000] == 7);
+static_assert(kRunPattern<5>[0b0010] == 5 && kRunPattern<5>[0b1001] == 4);
+static_assert(kRunPattern<6>[0b11111] == 1 && kRunPattern<6>[0b00000] == 11);
+static_assert(kRunPattern<6>[0b10100] == 6 && kRunPattern<6>[0b01011] == 3 && kRunPattern<6>[0b00100] == 7);
+static_assert(kRunPattern<6>[0b01010] == 4 && kRunPattern<6>[0b01000] == 9);
+static_assert(kRunPattern<7>[0b111111] == 1 && kRunPattern<7>[0b000000] == 15);
+static_assert(kRunPattern<7>[0b110100] == 6 && kRunPattern<7>[0b011010] == 4 && kRunPattern<7>[0b000010] == 13);
+static_assert(kRunPattern<7>[0b001000] == 11 && kRunPattern<7>[0b010101] == 4);
+
+// Bit tables indexed by 8-bit lane masks (bit i for number i; bits of lanes
+// beyond the combination ignored), each giving the one class bit to test.
+
+// 1 << (N - count): the class of "N minus how many lanes are set". The even
+// count is N minus the odd numbers, the low count N minus the high numbers.
+template <int N>
+constexpr std::array<std::uint16_t, 256> make_count_bits() {
+    std::array<std::uint16_t, 256> t{};
+    for (unsigned m = 0; m < 256; ++m) {
+        int set = 0;
+        for (int i = 0; i < N; ++i) set += (m >> i) & 1u;
+        t[m] = static_cast<std::uint16_t>(1u << (N - set));
+    }
+    return t;
+}
+
+// 1 << pattern, from the mask of neighbour steps that continue a run
+// (bit i: number i + 1 is number i plus one).
+template <int N>
+constexpr std::array<std::uint16_t, 256> make_pattern_bits() {
+    std::array<std::uint16_t, 256> t{};
+    constexpr unsigned steps = (1u << (N - 1)) - 1u;
+    for (unsigned m = 0; m < 256; ++m) t[m] = static_cast<std::uint16_t>(1u << kRunPattern<N>[~m & steps]);
+    return t;
+}
+
+template <int N>
+inline constexpr auto kCountBit = make_count_bits<N>();
+template <int N>
+inline constexpr auto kPatternBit = make_pattern_bits<N>();
+
+// ---- The judgement ---------------------------------------------------------
+//
+// The tests are independent of their order (a class can only reject), so a
+// combination passes when no switched-on test finds it in a forbidden class.
+// Every test is evaluated without early exits, which keeps the call free of
+// data-dependent branches; the switches gate the results with branches that a
+// host's enumeration predicts perfectly.
+
+// Range bits from "above" (bit i: x > b_i) and "at floor" (x == b_0): bit k
+// (k = 1..7) set when range k, b(k-1) < x <= b(k) or b0 <= x <= b1 for k = 1,
+// contains x. Works on two 8-bit groups at once.
+constexpr unsigned ranges_from(unsigned above, unsigned at_floor) noexcept {
+    return ((above | at_floor) << 1) & ~above & 0xFEFEu;
+}
+
+#if BROVANTA_FILTER_SSE2
+
+template <int N>
+inline bool passes(const FilterSettings& s, const std::array<std::uint32_t, N>& a) noexcept {
+    static_assert(N >= 5 && N <= 7);
+    // The numbers as 16-bit lanes 0..N-1, the rest zero.
+    __m128i v = _mm_cvtsi32_si128(static_cast<int>(a[0]));
+    v = _mm_insert_epi16(v, static_cast<int>(a[1]), 1);
+    v = _mm_insert_epi16(v, static_cast<int>(a[2]), 2);
+    v = _mm_insert_epi16(v, static_cast<int>(a[3]), 3);
+    v = _mm_insert_epi16(v, static_cast<int>(a[4]), 4);
+    if constexpr (N >= 6) v = _mm_insert_epi16(v, static_cast<int>(a[5]), 5);
+    if constexpr (N >= 7) v = _mm_insert_epi16(v, static_cast<int>(a[6]), 6);
+    v = _mm_and_si128(v, _mm_setr_epi16(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, N >= 6 ? 0xFF : 0, N >= 7 ? 0xFF : 0, 0));
+
+    const __m128i zero = _mm_setzero_si128();
+    const auto forbidden = [&zero](const std::uint8_t* flags) {
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(flags)), zero)));
+    };
+    unsigned reject = 0;
+
+    if (s.ParityTestOn | s.HighLowTestOn) {
+        // Odd numbers by their low bit, high numbers against the limit pinned
+        // to -1..255, where the 16-bit comparison is exact for 0..255.
+        const std::int32_t limit = s.HighLowLimit < -1 ? -1 : s.HighLowLimit > 255 ? 255 : s.HighLowLimit;
+        const __m128i odd = _mm_slli_epi16(v, 15);
+        const __m128i high = _mm_cmpgt_epi16(v, _mm_set1_epi16(static_cast<short>(limit)));
+        const auto lanes = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(odd, high)));
+        if (s.ParityTestOn) reject |= kCountBit<N>[lanes & 0xFFu] & forbidden(s.EvenCountAllowed.data());
+        if (s.HighLowTestOn) reject |= kCountBit<N>[lanes >> 8] & forbidden(s.LowCountAllowed.data());
+    }
+    if (s.SumTestOn | s.SpanTestOn) {
+        const __m128i sad = _mm_sad_epu8(v, zero);
+        const std::int32_t sum = _mm_cvtsi128_si32(_mm_add_epi32(sad, _mm_srli_si128(sad, 8)));
+        const std::int32_t span = static_cast<std::int32_t>(a[N - 1] & 0xFFu) - static_cast<std::int32_t>(a[0] & 0xFFu);
+        const auto* bounds = reinterpret_cast<const __m128i*>(s.SumBounds.data());  // sum then span bounds
+        const __m128i xs = _mm_set1_epi32(sum);
+        const __m128i xd = _mm_set1_epi32(span);
+        const __m128i above_sum = _mm_packs_epi32(_mm_cmpgt_epi32(xs, _mm_load_si128(bounds)),
+                                                  _mm_cmpgt_epi32(xs, _mm_load_si128(bounds + 1)));
+        const __m128i above_span = _mm_packs_epi32(_mm_cmpgt_epi32(xd, _mm_load_si128(bounds + 2)),
+                                                   _mm_cmpgt_epi32(xd, _mm_load_si128(bounds + 3)));
+        const auto above = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(above_sum, above_span)));
+        const unsigned at_floor =
+            static_cast<unsigned>(sum == s.SumBounds[0]) | static_cast<unsigned>(span == s.SpanBounds[0]) << 8;
+        // Forbidden sum ranges in bits 1..7, forbidden span ranges in bits 9..15.
+        const unsigned closed = (forbidden(s.EvenCountAllowed.data()) >> 8) |
+                                (forbidden(s.LowCountAllowed.data()) & 0xFF00u);
+        const unsigned hits = ranges_from(above, at_floor) & closed;
+        if (s.SumTestOn) reject |= hits & 0x00FFu;
+        if (s.SpanTestOn) reject |= hits & 0xFF00u;
+    }
+    if (s.RunTestOn) {
+        const __m128i step = _mm_cmpeq_epi16(_mm_srli_si128(v, 2), _mm_add_epi16(v, _mm_set1_epi16(1)));
+        const auto continues = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(step, zero)));
+        reject |= kPatternBit<N>[continues] & forbidden(s.RunPatternAllowed.data());
+    }
+    return reject == 0;
+}
+
+#else  // the plain C++ path, for targets without SSE2
+
+template <int N>
+inline unsigned forbidden_flags(const std::uint8_t* flags) noexcept {
+    unsigned m = 0;
+    for (unsigned i = 0; i < 16; ++i) m |= static_cast<unsigned>(flags[i] == 0) << i;
+    return m;
+}
+
+inline unsigned above_bounds(std::int32_t x, const std::int32_t* b) noexcept {
+    unsigned above = 0;
+    for (unsigned i = 0; i < 8; ++i) above |= static_cast<unsigned>(x > b[i]) << i;
+    return above;
+}
+
+template <int N>
+inline bool passes(const FilterSettings& s, const std::array<std::uint32_t, N>& raw) noexcept {
+    static_assert(N >= 5 && N <= 7);
+    std::array<std::uint32_t, N> v{};
+    for (int i = 0; i < N; ++i) v[i] = raw[i] & 0xFFu;
+    unsigned reject = 0;
+    if (s.ParityTestOn) {
+        unsigned odd = 0;
+        for (int i = 0; i < N; ++i) odd |= (v[i] & 1u) << i;
+        reject |= kCountBit<N>[odd] & forbidden_flags<N>(s.EvenCountAllowed.data());
+    }
+    if (s.HighLowTestOn) {
+        unsigned high = 0;
+        for (int i = 0; i < N; ++i) high |= static_cast<unsigned>(static_cast<std::int32_t>(v[i]) > s.HighLowLimit) << i;
+        reject |= kCountBit<N>[high] & forbidden_flags<N>(s.LowCountAllowed.data());
+    }
+    if (s.SumTestOn | s.SpanTestOn) {
+        std::int32_t sum = 0;
+        for (int i = 0; i < N; ++i) sum += static_cast<std::int32_t>(v[i]);
+        const std::int32_t span = static_cast<std::int32_t>(v[N - 1]) - static_cast<std::int32_t>(v[0]);
+        const unsigned above = above_bounds(sum, s.SumBounds.data()) | above_bounds(span, s.SpanBounds.data()) << 8;
+        const unsigned at_floor =
+            static_cast<unsigned>(sum == s.SumBounds[0]) | static_cast<unsigned>(span == s.SpanBounds[0]) << 8;
+        const unsigned closed = (forbidden_flags<N>(s.EvenCountAllowed.data()) >> 8) |
+                                (forbidden_flags<N>(s.LowCountAllowed.data()) & 0xFF00u);
+        const unsigned hits = ranges_from(above, at_floor) & closed;
+        if (s.SumTestOn) reject |= hits & 0x00FFu;
+        if (s.SpanTestOn) reject |= hits & 0xFF00u;
+    }
+    if (s.RunTestOn) {
+        unsigned continues = 0;
+        for (int i = 0; i < N - 1; ++i) continues |= static_cast<unsigned>(v[i + 1] == v[i] + 1u) << i;
+        reject |= kPatternBit<N>[continues] & forbidden_flags<N>(s.RunPatternAllowed.data());
+    }
+    return reject == 0;
+}
+
+#endif
+
+}  // namespace brovanta::filter

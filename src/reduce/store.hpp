@@ -1,0 +1,44 @@
+// The row store: rows of seven numbers, their cover counts and the scoring parameters.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace brovanta::reduce {
+
+// One stored row: positions 1..7 at indices 0..6, index 7 is padding that is
+// never read, so a row is one aligned 8-byte word.
+struct Row {
+    std::array<std::uint8_t, 8> number;
+};
+
+class RowStore {
+public:
+    constexpr RowStore() noexcept = default;
+    RowStore(const RowStore&) = delete;
+    RowStore& operator=(const RowStore&) = delete;
+    ~RowStore();
+
+    // Resizes to row_count + 1 slots (none for -1 and below), keeping the rows
+    // that remain and zeroing new ones, and starts a new filling at row 1.
+    // Ends the process if the memory cannot be had.
+    void size(std::int32_t row_count, std::int32_t numbers_per_row, std::uint8_t match_threshold);
+
+    // Writes the next row; without room it changes nothing.
+    void append(const std::array<std::uint8_t, 7>& numbers) noexcept;
+
+    // The 1-based index of the row whose cover count is highest, lowest first.
+    std::int32_t score() noexcept;
+
+private:
+    Row* rows_ = nullptr;              // slots 0..row_count_, slot 0 unused
+    std::int32_t* cover_counts_ = nullptr;  // entries 0..row_count_, entry 0 unused
+    std::size_t slots_ = 0;
+    std::int32_t row_count_ = 0;
+    std::int32_t numbers_per_row_ = 0;
+    std::uint8_t match_threshold_ = 0;
+    std::int32_t next_row_ = 0;
+};
+
+}  // namespace brovanta::reduce
