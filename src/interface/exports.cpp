@@ -22,9 +22,10 @@ constexpr std::uint8_t number(std::int32_t argument) noexcept {
     return static_cast<std::uint8_t>(static_cast<std::uint32_t>(argument) & 0xFFu);
 }
 
+// The filter takes the raw 32-bit arguments and uses their low 8 bits.
 template <int N, typename... Args>
 std::int32_t judge(Args... arguments) noexcept {
-    const std::array<std::uint32_t, N> v{number(arguments)...};
+    const std::array<std::uint32_t, N> v{static_cast<std::uint32_t>(arguments)...};
     return brovanta::filter::passes<N>(g_settings, v) ? 1 : 0;
 }
 
