@@ -144,64 +144,66 @@ constexpr unsigned ranges_from(unsigned above, unsigned at_floor) noexcept {
 
 #if BROVANTA_FILTER_SSE2
 
-inline unsigned forbidden16(const std::uint8_t* flags) noexcept {
-    const __m128i f = _mm_load_si128(reinterpret_cast<const __m128i*>(flags));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(f, _mm_setzero_si128())));
-}
-
 // `a` holds the raw arguments: only their low 8 bits are numbers.
+//
+// Straight-line code: every test is computed, and a test that is switched off
+// simply has no forbidden class. The switches become byte masks over the flag
+// groups, so no branch depends on the settings or on the numbers.
 template <int N>
 inline bool passes(const FilterSettings& s, const std::array<std::uint32_t, N>& a) noexcept {
     static_assert(N >= 5 && N <= 7);
-    // The numbers as 16-bit lanes 0..N-1, the rest zero. Built as a tree of
-    // unpacks rather than a chain of inserts, to keep the dependency chain short.
+    const __m128i zero = _mm_setzero_si128();
+
+    // The numbers as 16-bit lanes 0..N-1, the rest zero.
     const auto lane = [&a](int i) { return static_cast<short>(i < N ? a[static_cast<unsigned>(i) % N] : 0u); };
     __m128i v = _mm_setr_epi16(lane(0), lane(1), lane(2), lane(3), lane(4), lane(5), lane(6), 0);
     v = _mm_and_si128(v, _mm_setr_epi16(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, N >= 6 ? 0xFF : 0, N >= 7 ? 0xFF : 0, 0));
 
-    // Forbidden classes: even counts 0..7 | sum ranges 1..7 (bits 9..15), low
-    // counts 0..7 | span ranges (bits 9..15), run patterns 1..15.
-    const unsigned even_sum = forbidden16(s.EvenCountAllowed.data());
-    const unsigned low_span = forbidden16(s.LowCountAllowed.data());
-    unsigned reject = 0;
+    // Switch i off -> byte i is 0xFF; spread to whole flag groups.
+    const __m128i off = _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&s.ParityTestOn)), zero);
+    const __m128i off16 = _mm_unpacklo_epi8(off, off);
+    const __m128i off32 = _mm_unpacklo_epi16(off16, off16);   // parity, sum, high/low, span
+    const __m128i off_run = _mm_shuffle_epi32(_mm_unpackhi_epi16(off16, off16), 0x00);
+    // Forbidden (flag 0) and switched on: even counts 0..7 | sum ranges
+    // (bits 9..15); low counts 0..7 | span ranges (bits 9..15); run patterns.
+    const auto closed = [&zero](const std::uint8_t* flags, __m128i switched_off) {
+        const __m128i f = _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(flags)), zero);
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(switched_off, f)));
+    };
+    const unsigned even_sum = closed(s.EvenCountAllowed.data(), _mm_shuffle_epi32(off32, 0x50));
+    const unsigned low_span = closed(s.LowCountAllowed.data(), _mm_shuffle_epi32(off32, 0xFA));
+    const unsigned runs = closed(s.RunPatternAllowed.data(), off_run);
 
-    if (s.ParityTestOn | s.HighLowTestOn) {
-        // Odd numbers by their low bit; high numbers against the limit, which
-        // saturates to 16 bits without changing how it compares with 0..255.
-        const __m128i limit32 = _mm_set1_epi32(s.HighLowLimit);
-        const __m128i odd = _mm_slli_epi16(v, 15);
-        const __m128i high = _mm_cmpgt_epi16(v, _mm_packs_epi32(limit32, limit32));
-        const auto lanes = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(odd, high)));
-        if (s.ParityTestOn) reject |= kCountBit<N>[lanes & 0xFFu] & even_sum;
-        if (s.HighLowTestOn) reject |= kCountBit<N>[lanes >> 8] & low_span;
-    }
-    if (s.SumTestOn | s.SpanTestOn) {
-        // Both measures against their eight bounds in one mask: bit i is
-        // x > Bounds[i], except that bit 0 is x >= Bounds[0], the closed lower
-        // end of range 1. It compares x + 1 instead, which cannot overflow: a
-        // sum is at most 7 * 255 and a span lies within -255..255.
-        const __m128i floor_step = _mm_setr_epi32(1, 0, 0, 0);
-        const __m128i sad = _mm_sad_epu8(v, _mm_setzero_si128());
-        const __m128i xs = _mm_add_epi32(_mm_shuffle_epi32(sad, 0x88), _mm_shuffle_epi32(sad, 0x22));
-        const std::int32_t span = static_cast<std::int32_t>(a[N - 1] & 0xFFu) - static_cast<std::int32_t>(a[0] & 0xFFu);
-        const __m128i xd = _mm_set1_epi32(span);
-        const auto* bounds = reinterpret_cast<const __m128i*>(s.SumBounds.data());  // sum then span bounds
-        const __m128i above_sum =
-            _mm_packs_epi32(_mm_cmpgt_epi32(_mm_add_epi32(xs, floor_step), _mm_load_si128(bounds)),
-                            _mm_cmpgt_epi32(xs, _mm_load_si128(bounds + 1)));
-        const __m128i above_span =
-            _mm_packs_epi32(_mm_cmpgt_epi32(_mm_add_epi32(xd, floor_step), _mm_load_si128(bounds + 2)),
-                            _mm_cmpgt_epi32(xd, _mm_load_si128(bounds + 3)));
-        const auto above = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(above_sum, above_span)));
-        const unsigned hits = ranges_from(above, 0) & ((even_sum >> 8) | (low_span & 0xFF00u));
-        if (s.SumTestOn) reject |= hits & 0x00FFu;
-        if (s.SpanTestOn) reject |= hits & 0xFF00u;
-    }
-    if (s.RunTestOn) {
-        const __m128i step = _mm_cmpeq_epi16(_mm_srli_si128(v, 2), _mm_add_epi16(v, _mm_set1_epi16(1)));
-        const auto continues = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(step, _mm_setzero_si128())));
-        reject |= kPatternBit<N>[continues] & forbidden16(s.RunPatternAllowed.data());
-    }
+    // Odd numbers by their low bit; high numbers against the limit, which
+    // saturates to 16 bits without changing how it compares with 0..255.
+    const __m128i limit32 = _mm_set1_epi32(s.HighLowLimit);
+    const __m128i odd = _mm_slli_epi16(v, 15);
+    const __m128i high = _mm_cmpgt_epi16(v, _mm_packs_epi32(limit32, limit32));
+    const auto lanes = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(odd, high)));
+    unsigned reject = (kCountBit<N>[lanes & 0xFFu] & even_sum) | (kCountBit<N>[lanes >> 8] & low_span);
+
+    // Sum and span against their eight bounds in one mask: bit i is
+    // x > Bounds[i], except that bit 0 is x >= Bounds[0], the closed lower end
+    // of range 1. It compares x + 1 instead, which cannot overflow: a sum is
+    // at most 7 * 255 and a span lies within -255..255.
+    const __m128i floor_step = _mm_setr_epi32(1, 0, 0, 0);
+    const __m128i sad = _mm_sad_epu8(v, zero);
+    const __m128i xs = _mm_add_epi32(_mm_shuffle_epi32(sad, 0x88), _mm_shuffle_epi32(sad, 0x22));
+    const std::int32_t span = static_cast<std::int32_t>(a[N - 1] & 0xFFu) - static_cast<std::int32_t>(a[0] & 0xFFu);
+    const __m128i xd = _mm_set1_epi32(span);
+    const auto* bounds = reinterpret_cast<const __m128i*>(s.SumBounds.data());  // sum then span bounds
+    const __m128i above_sum = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_add_epi32(xs, floor_step), _mm_load_si128(bounds)),
+                                              _mm_cmpgt_epi32(xs, _mm_load_si128(bounds + 1)));
+    const __m128i above_span = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_add_epi32(xd, floor_step), _mm_load_si128(bounds + 2)),
+                                               _mm_cmpgt_epi32(xd, _mm_load_si128(bounds + 3)));
+    const auto above = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(above_sum, above_span)));
+    reject |= ranges_from(above, 0) & ((even_sum >> 8) | (low_span & 0xFF00u));
+
+    // Run steps: lane i is set when number i + 1 is number i plus one.
+    const __m128i step = _mm_cmpeq_epi16(_mm_srli_si128(v, 2), _mm_add_epi16(v, _mm_set1_epi16(1)));
+    const auto continues = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(step, zero)));
+    reject |= kPatternBit<N>[continues] & runs;
+
     return reject == 0;
 }
 

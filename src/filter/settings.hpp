@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace brovanta::filter {
@@ -28,6 +29,11 @@ struct FilterSettings {
     std::array<std::int32_t, 8> SpanBounds;             // entries 0..7
     std::int32_t HighLowLimit;
 };
+
+// The vector filter reads the five switches as one 8-byte load.
+static_assert(offsetof(FilterSettings, RunTestOn) == offsetof(FilterSettings, ParityTestOn) + 4);
+static_assert(offsetof(FilterSettings, ReservedFlags) + sizeof(FilterSettings::ReservedFlags) >=
+              offsetof(FilterSettings, ParityTestOn) + 8);
 
 constexpr std::uint8_t flag(std::int32_t argument) noexcept {
     return static_cast<std::uint8_t>(static_cast<std::uint32_t>(argument) & 0xFFu);
