@@ -11,6 +11,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -38,16 +39,6 @@ namespace brovanta {
 // lexicographic order, so one pattern number means a different pattern for 5,
 // 6 and 7 numbers. The numbering is derived here rather than typed in.
 
-// 7, 11 or 15: how many run patterns a combination of `size` numbers can form.
-inline int run_pattern_count(int size) {
-    switch (size) {
-        case 5: return 7;
-        case 6: return 11;
-        case 7: return 15;
-        default: throw std::invalid_argument("brovanta: a combination has 5, 6 or 7 numbers, not " + std::to_string(size));
-    }
-}
-
 namespace detail {
 
 inline void partitions(int rest, int largest, std::vector<int>& prefix, std::vector<std::vector<int>>& out) {
@@ -62,9 +53,31 @@ inline void partitions(int rest, int largest, std::vector<int>& prefix, std::vec
     }
 }
 
-inline bool in_range(std::int64_t v, std::int64_t lo, std::int64_t hi) { return lo <= v && v <= hi; }
+// Error texts are appended piece by piece rather than joined with operator+.
+inline void put(std::string& s, const char* text) { s.append(text); }
+inline void put(std::string& s, const std::string& text) { s.append(text); }
+template <typename I, typename = std::enable_if_t<std::is_integral_v<I>>>
+void put(std::string& s, I value) {
+    s.append(std::to_string(value));
+}
+template <typename... Parts>
+std::string message(const Parts&... parts) {
+    std::string s("brovanta: ");
+    (put(s, parts), ...);
+    return s;
+}
 
 }  // namespace detail
+
+// 7, 11 or 15: how many run patterns a combination of `size` numbers can form.
+inline int run_pattern_count(int size) {
+    switch (size) {
+        case 5: return 7;
+        case 6: return 11;
+        case 7: return 15;
+        default: throw std::invalid_argument(detail::message("a combination has 5, 6 or 7 numbers, not ", size));
+    }
+}
 
 // Every run pattern of `size` numbers; entry k - 1 is pattern k.
 inline std::vector<std::vector<int>> run_patterns(int size) {
@@ -80,8 +93,8 @@ inline std::vector<std::vector<int>> run_patterns(int size) {
 inline std::vector<int> run_pattern_lengths(int size, int number) {
     const int count = run_pattern_count(size);
     if (number < 1 || number > count)
-        throw std::invalid_argument("brovanta: " + std::to_string(size) + " numbers have run patterns 1 to " +
-                                    std::to_string(count) + ", not " + std::to_string(number));
+        throw std::invalid_argument(
+            detail::message(size, " numbers have run patterns 1 to ", count, ", not ", number));
     return run_patterns(size)[static_cast<std::size_t>(number - 1)];
 }
 
@@ -96,9 +109,8 @@ inline int run_pattern_number(int size, std::vector<int> lengths) {
             if (!text.empty()) text.push_back(',');
             text.append(std::to_string(l));
         }
-        throw std::invalid_argument("brovanta: run lengths {" + text + "} are not a run pattern of " +
-                                    std::to_string(size) + " numbers (they must be positive and add up to " +
-                                    std::to_string(size) + ")");
+        throw std::invalid_argument(detail::message("run lengths {", text, "} are not a run pattern of ", size,
+                                                    " numbers (they must be positive and add up to ", size, ")"));
     }
     return static_cast<int>(it - all.begin()) + 1;
 }
@@ -151,8 +163,8 @@ struct RangeTest {
         constexpr std::int64_t kMax = (std::numeric_limits<std::int32_t>::max)();
         for (const Interval& i : intervals)
             if (i.lo > i.hi)
-                throw std::invalid_argument("brovanta: an interval " + std::to_string(i.lo) + " to " +
-                                            std::to_string(i.hi) + " is empty (lower end above upper end)");
+                throw std::invalid_argument(
+                    detail::message("an interval ", i.lo, " to ", i.hi, " is empty (lower end above upper end)"));
         std::sort(intervals.begin(), intervals.end(), [](const Interval& a, const Interval& b) { return a.lo < b.lo; });
         std::vector<std::pair<std::int64_t, bool>> pieces;  // upper end, allowed
         std::int64_t next = kMin;                           // first value not yet in a piece
@@ -235,7 +247,7 @@ struct Settings {
         return *this;
     }
     // Allow exactly these even counts ({0, 3, 6}), forbid the others.
-    Settings& even_counts_only(std::initializer_list<int> counts) {
+    Settings& even_counts_only(const std::vector<int>& counts) {
         even_count_on = true;
         even_count_allowed = count_flags("even_counts_only", counts);
         return *this;
@@ -264,7 +276,7 @@ struct Settings {
         for (int k = 0; k <= 7; ++k) low_count_allowed[static_cast<std::size_t>(k)] = lo <= k && k <= hi;
         return *this;
     }
-    Settings& low_counts_only(std::int32_t limit, std::initializer_list<int> counts) {
+    Settings& low_counts_only(std::int32_t limit, const std::vector<int>& counts) {
         low_count_on = true;
         high_low_limit = limit;
         low_count_allowed = count_flags("low_counts_only", counts);
@@ -368,16 +380,14 @@ private:
 
     static void check_count_range(const char* what, int lo, int hi) {
         if (lo < 0 || hi > 7 || lo > hi)
-            throw std::invalid_argument(std::string("brovanta: ") + what + " needs 0 <= lo <= hi <= 7, not " +
-                                        std::to_string(lo) + " to " + std::to_string(hi));
+            throw std::invalid_argument(detail::message(what, " needs 0 <= lo <= hi <= 7, not ", lo, " to ", hi));
     }
 
-    static std::array<bool, 8> count_flags(const char* what, std::initializer_list<int> counts) {
+    static std::array<bool, 8> count_flags(const char* what, const std::vector<int>& counts) {
         std::array<bool, 8> flags{};
         for (int k : counts) {
             if (k < 0 || k > 7)
-                throw std::invalid_argument(std::string("brovanta: ") + what + ": a count is 0 to 7, not " +
-                                            std::to_string(k));
+                throw std::invalid_argument(detail::message(what, ": a count is 0 to 7, not ", k));
             flags[static_cast<std::size_t>(k)] = true;
         }
         return flags;
@@ -391,8 +401,8 @@ private:
             run_pattern_allowed.fill(true);
             run_pattern_allowed[0] = false;
         } else if (run_pattern_size != size) {
-            throw std::logic_error("brovanta: the run patterns are already set for " + std::to_string(run_pattern_size) +
-                                   " numbers; one set of flags cannot also configure " + std::to_string(size));
+            throw std::logic_error(detail::message("the run patterns are already set for ", run_pattern_size,
+                                                   " numbers; one set of flags cannot also configure ", size));
         }
     }
 };
@@ -451,7 +461,7 @@ inline bool judge(const Api& api, const std::int32_t* n, std::size_t count) {
         case 6: return api.dSkrati6(n[0], n[1], n[2], n[3], n[4], n[5]) != 0;
         case 7: return api.dSkrati7(n[0], n[1], n[2], n[3], n[4], n[5], n[6]) != 0;
         default:
-            throw std::invalid_argument("brovanta: a combination has 5, 6 or 7 numbers, not " + std::to_string(count));
+            throw std::invalid_argument(detail::message("a combination has 5, 6 or 7 numbers, not ", count));
     }
 }
 
@@ -463,10 +473,9 @@ inline bool judge(const Api& api, const std::int32_t* n, std::size_t count) {
 template <typename Rows>
 std::int32_t best_row(const Api& api, const Rows& rows, int numbers_per_row, int threshold) {
     if (numbers_per_row < 0 || numbers_per_row > 7)
-        throw std::invalid_argument("brovanta: best_row compares 0 to 7 numbers per row, not " +
-                                    std::to_string(numbers_per_row));
+        throw std::invalid_argument(detail::message("best_row compares 0 to 7 numbers per row, not ", numbers_per_row));
     if (threshold < 0 || threshold > 255)
-        throw std::invalid_argument("brovanta: best_row's threshold is 0 to 255, not " + std::to_string(threshold));
+        throw std::invalid_argument(detail::message("best_row's threshold is 0 to 255, not ", threshold));
     std::size_t count = 0;
     for (const auto& row : rows) {
         if (std::size(row) > 7) throw std::invalid_argument("brovanta: a row holds at most seven numbers");
@@ -508,12 +517,12 @@ public:
 #if defined(_WIN32)
         handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
         if (handle_ == nullptr)
-            throw LoadError("brovanta: cannot load '" + path + "' (error " + std::to_string(GetLastError()) + ")");
+            throw LoadError(detail::message("cannot load '", path, "' (error ", GetLastError(), ")"));
 #else
         handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle_ == nullptr) {
             const char* why = dlerror();
-            throw LoadError("brovanta: cannot load '" + path + "': " + (why != nullptr ? why : "unknown error"));
+            throw LoadError(detail::message("cannot load '", path, "': ", why != nullptr ? why : "unknown error"));
         }
 #endif
         try {
@@ -577,8 +586,8 @@ public:
     // and for a size other than the one the loaded run patterns were built for.
     bool judge(const std::int32_t* numbers, std::size_t count) const {
         if (run_pattern_size_ != 0 && count != static_cast<std::size_t>(run_pattern_size_) && count >= 5 && count <= 7)
-            throw std::logic_error("brovanta: the loaded run patterns were set for " + std::to_string(run_pattern_size_) +
-                                   " numbers, so they mean other patterns for " + std::to_string(count));
+            throw std::logic_error(detail::message("the loaded run patterns were set for ", run_pattern_size_,
+                                                   " numbers, so they mean other patterns for ", count));
         return brovanta::judge(api_, numbers, count);
     }
     template <typename Numbers>
@@ -611,7 +620,7 @@ private:
 #else
         void* p = dlsym(handle_, name);
 #endif
-        if (p == nullptr) throw LoadError("brovanta: '" + path_ + "' has no export " + name);
+        if (p == nullptr) throw LoadError(detail::message("'", path_, "' has no export ", name));
         return reinterpret_cast<Fn>(p);
     }
 
