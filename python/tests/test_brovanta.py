@@ -1,0 +1,213 @@
+"""Tests of the brovanta Python package: builders against hand-worked arguments, and calls into the built library."""
+
+import ctypes
+import itertools
+import os
+import sys
+import unittest
+
+import brovanta
+from brovanta import INT32_MAX as MAX, INT32_MIN as MIN
+
+
+def range_rule_passes(x, bounds, allowed):
+    """The range rule written out: range 1 is [B0, B1], range r is (B(r-1), Br]."""
+    for r in range(1, 8):
+        inside = bounds[0] <= x <= bounds[1] if r == 1 else bounds[r - 1] < x <= bounds[r]
+        if inside and not allowed[r]:
+            return False
+    return True
+
+
+# Worked by hand: (allowed intervals, bounds B0..B7, flags of ranges 1..7).
+RANGE_CASES = {
+    "between 100 and 200": ([(100, 200)], [MIN, 99, 200, MAX, MAX, MAX, MAX, MAX], [0, 1, 0, 1, 1, 1, 1]),
+    "at least 20": ([(20, MAX)], [MIN, 19, MAX, MAX, MAX, MAX, MAX, MAX], [0, 1, 1, 1, 1, 1, 1]),
+    "at most 40": ([(MIN, 40)], [MIN, 40, MAX, MAX, MAX, MAX, MAX, MAX], [1, 0, 1, 1, 1, 1, 1]),
+    "nothing": ([], [MIN, MAX, MAX, MAX, MAX, MAX, MAX, MAX], [0, 1, 1, 1, 1, 1, 1]),
+    "outside 100 to 200": ([(MIN, 99), (201, MAX)], [MIN, 99, 200, MAX, MAX, MAX, MAX, MAX], [1, 0, 1, 1, 1, 1, 1]),
+    "three intervals": ([(40, 50), (0, 10), (20, 30)], [MIN, -1, 10, 19, 30, 39, 50, MAX], [0, 1, 0, 1, 0, 1, 0]),
+    "touching intervals merge": ([(0, 10), (11, 20)], [MIN, -1, 20, MAX, MAX, MAX, MAX, MAX], [0, 1, 0, 1, 1, 1, 1]),
+}
+
+# The typical setting, and the same by hand as the library's positional arguments.
+def typical(size):
+    return (brovanta.Settings().even_count_between(2, 4).sum_between(60, 120).low_count_between(12, 2, 4)
+            .span_at_least(12).longest_run_at_most(size, 3))
+
+
+TYPICAL_RAW = (
+    [1, 1, 1, 1, 1]                          # switches
+    + [0, 0, 0, 0]                           # reserved
+    + [0, 0, 1, 1, 1, 0, 0, 0]               # even counts 0..7
+    + [0, 1, 0, 1, 1, 1, 1]                  # sum ranges 1..7
+    + [MIN, 59, 120, MAX, MAX, MAX, MAX, MAX]
+    + [0, 0, 1, 1, 1, 0, 0, 0]               # low counts 0..7
+    + [0, 1, 1, 1, 1, 1, 1]                  # span ranges 1..7
+    + [MIN, 11, MAX, MAX, MAX, MAX, MAX, MAX]
+    + [12]                                   # high/low limit
+)
+
+NO_RUN_OF_FOUR_RAW = {
+    5: [1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1],
+    6: [1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1],
+    7: [1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0],
+}
+
+
+class Builders(unittest.TestCase):
+    def test_range_builders_give_the_hand_worked_bounds(self):
+        for name, (intervals, bounds, flags) in RANGE_CASES.items():
+            with self.subTest(name):
+                t = brovanta.RangeTest.allowing(intervals)
+                self.assertEqual(t.bounds, bounds)
+                self.assertEqual([int(v) for v in t.allowed[1:]], flags)
+                probes = {MIN, MIN + 1, -1, 0, 1, MAX - 1, MAX}
+                for lo, hi in intervals:
+                    probes |= {lo - 1, lo, lo + 1, hi - 1, hi, hi + 1}
+                for x in sorted(p for p in probes if MIN <= p <= MAX):
+                    expected = any(lo <= x <= hi for lo, hi in intervals)
+                    self.assertEqual(range_rule_passes(x, t.bounds, t.allowed), expected, x)
+
+    def test_bad_builder_arguments_are_refused(self):
+        with self.assertRaises(ValueError):
+            brovanta.RangeTest.allowing([(0, 1), (3, 4), (6, 7), (9, 10)])
+        with self.assertRaises(ValueError):
+            brovanta.Settings().sum_between(5, 4)
+        with self.assertRaises(ValueError):
+            brovanta.Settings().even_count_between(3, 8)
+        with self.assertRaises(ValueError):
+            brovanta.Settings().low_counts_only(20, [8])
+        with self.assertRaises(ValueError):
+            brovanta.Settings().sum_between(0, MAX + 1)
+
+    def test_settings_fill_the_arguments_in_library_order(self):
+        for size in (5, 6, 7):
+            with self.subTest(size=size):
+                s = typical(size)
+                self.assertEqual(s.parameters1(), TYPICAL_RAW)
+                self.assertEqual(s.parameters2(), NO_RUN_OF_FOUR_RAW[size])
+        self.assertEqual(brovanta.Settings().parameters1(), [0] * 56)
+        self.assertEqual(brovanta.Settings().parameters2(), [0] * 15)
+
+    def test_run_builders_add_up_within_one_size_and_refuse_another(self):
+        s = brovanta.Settings().longest_run_at_most(6, 3).forbid_run_pattern(6, [2, 2, 2]).allow_run_pattern(6, [2, 4])
+        self.assertEqual(s.parameters2(), [1, 1, 1, 0, 1, 1, 1, 0, 1, 0, 0, 1, 1, 1, 1])
+        with self.assertRaises(RuntimeError):
+            s.forbid_run_pattern(5, [5])
+        only = brovanta.Settings().run_patterns_only(7, [[1] * 7, [2, 1, 1, 1, 1, 1]]).forbid_run_pattern_number(7, 2)
+        self.assertEqual(only.parameters2(), [1] + [0] * 14)
+
+    def test_pattern_numbering_matches_the_published_tables(self):
+        tables = {
+            5: [(1, 1, 1, 1, 1), (2, 1, 1, 1), (2, 2, 1), (3, 1, 1), (3, 2), (4, 1), (5,)],
+            6: [(1,) * 6, (2, 1, 1, 1, 1), (2, 2, 1, 1), (2, 2, 2), (3, 1, 1, 1), (3, 2, 1), (3, 3), (4, 1, 1),
+                (4, 2), (5, 1), (6,)],
+            7: [(1,) * 7, (2, 1, 1, 1, 1, 1), (2, 2, 1, 1, 1), (2, 2, 2, 1), (3, 1, 1, 1, 1), (3, 2, 1, 1),
+                (3, 2, 2), (3, 3, 1), (4, 1, 1, 1), (4, 2, 1), (4, 3), (5, 1, 1), (5, 2), (6, 1), (7,)],
+        }
+        for size, table in tables.items():
+            self.assertEqual(brovanta.run_patterns(size), table)
+            for p, lengths in enumerate(table, start=1):
+                self.assertEqual(brovanta.run_pattern_number(size, lengths), p)
+                self.assertEqual(brovanta.run_pattern_lengths(size, p), lengths)
+        self.assertEqual(brovanta.run_pattern_number(6, [1, 2, 3]), 6)
+        for bad in ((6, [3, 2]), (4, [4])):
+            with self.assertRaises(ValueError):
+                brovanta.run_pattern_number(*bad)
+        self.assertEqual(brovanta.run_lengths_of([254, 255, 0, 1, 2]), (3, 2))
+        self.assertEqual(brovanta.run_lengths_of([7, 7, 8, 9, 9, 10]), (3, 2, 1))
+
+
+class WithLibrary(unittest.TestCase):
+    def setUp(self):
+        self.lib = brovanta.Library()
+
+    def tearDown(self):
+        self.lib.close()
+
+    def test_every_export_is_declared_with_32_bit_arguments(self):
+        counts = {"GetParametersOpt": 3, "Optimizacija": 0, "NapuniTempreducedSys": 7, "dSkrati7": 7,
+                  "dSkrati6": 6, "dSkrati5": 5, "GetParameters2": 15, "GetParameters1": 56}
+        for name, count in counts.items():
+            fn = getattr(self.lib, name)
+            self.assertEqual(fn.argtypes, [ctypes.c_int32] * count, name)
+        for name in ("Optimizacija", "dSkrati5", "dSkrati6", "dSkrati7"):
+            self.assertIs(getattr(self.lib, name).restype, ctypes.c_int32)
+        # Declared argument types make ctypes refuse a string instead of passing a pointer.
+        with self.assertRaises(ctypes.ArgumentError):
+            self.lib.dSkrati5("1", 2, 3, 4, 5)
+
+    def test_built_settings_judge_as_the_raw_arguments_do(self):
+        for size, n in ((5, 22), (6, 20), (7, 17)):
+            with self.subTest(size=size):
+                combos = list(itertools.combinations(range(1, n + 1), size))
+                self.lib.load(typical(size))
+                helper = [self.lib.judge(c) for c in combos]
+                self.lib.GetParameters1(*TYPICAL_RAW)
+                self.lib.GetParameters2(*NO_RUN_OF_FOUR_RAW[size])
+                fn = {5: self.lib.dSkrati5, 6: self.lib.dSkrati6, 7: self.lib.dSkrati7}[size]
+                raw = [fn(*c) == 1 for c in combos]
+                self.assertEqual(helper, raw)
+                self.assertTrue(0 < sum(raw) < len(raw))
+
+    def test_worded_tests_reject_what_they_say(self):
+        S = brovanta.Settings
+        cases = [
+            ("even 2..4", S().even_count_between(2, 4), [1, 2, 3, 4, 5, 7], [2, 4, 6, 8, 10, 11]),
+            ("sum 100..200", S().sum_between(100, 200), [1, 2, 3, 4, 40, 50], [1, 2, 3, 4, 39, 50]),
+            ("sum 100..200 above", S().sum_between(100, 200), [10, 20, 30, 40, 49, 51], [10, 20, 30, 40, 49, 52]),
+            ("low 24: 2..4", S().low_count_between(24, 2, 4), [1, 24, 25, 26, 27, 28], [1, 25, 26, 27, 28, 29]),
+            ("span at least 20", S().span_at_least(20), [1, 2, 3, 4, 5, 21], [1, 2, 3, 4, 5, 20]),
+            ("no run of four", S().longest_run_at_most(6, 3), [1, 2, 3, 5, 6, 7], [1, 2, 3, 4, 6, 8]),
+        ]
+        for name, settings, keep, reject in cases:
+            with self.subTest(name):
+                self.lib.load(settings)
+                self.assertTrue(self.lib.judge(keep))
+                self.assertFalse(self.lib.judge(reject))
+        with self.assertRaises(RuntimeError):
+            self.lib.judge([1, 2, 3, 4, 5])  # size-6 run flags mean other patterns for 5
+        with self.assertRaises(ValueError):
+            self.lib.judge([1, 2, 3, 4])
+
+    def test_best_row_answers_as_the_store_scores(self):
+        cases = [
+            ([[1, 2, 3, 4, 5, 6, 7], [10, 11, 12, 13, 14, 15, 16], [10, 11, 12, 13, 14, 15, 17]], 7, 5, 2),
+            ([[5, 5, 5, 1, 2, 3, 4], [5, 6, 7, 8, 9, 10, 11]], 7, 12, 1),
+            ([[1, 2, 3, 4], [5, 6, 7, 8], [5, 6, 7, 9]], 4, 2, 2),
+            ([[1, 2, 3, 4, 5, 6], [1, 2, 3, 4, 5, 7], [1, 2, 3, 4, 8, 9], [1, 2, 3, 4, 5, 9]], 6, 4, 4),
+            ([], 6, 3, 1),
+        ]
+        for rows, per_row, threshold, best in cases:
+            with self.subTest(rows=rows):
+                self.assertEqual(self.lib.best_row(rows, per_row, threshold), best)
+        with self.assertRaises(ValueError):
+            self.lib.best_row([[1] * 8], 7, 2)
+
+
+class Finding(unittest.TestCase):
+    def test_path_then_environment(self):
+        built = os.environ[brovanta.ENV_VAR]
+        self.assertEqual(brovanta.find_library("/some/where.so"), "/some/where.so")
+        self.assertEqual(brovanta.find_library(), built)
+        # Without either, the search falls back to a build folder of this tree.
+        del os.environ[brovanta.ENV_VAR]
+        try:
+            found = brovanta.find_library()
+        finally:
+            os.environ[brovanta.ENV_VAR] = built
+        self.assertTrue(os.path.isfile(found), found)
+        self.assertEqual(os.path.basename(found), brovanta.default_library_name())
+        self.assertIn(os.sep + "build" + os.sep, found)
+
+    def test_load_errors_name_the_path_or_the_missing_export(self):
+        with self.assertRaisesRegex(brovanta.LoadError, "no-such-dir"):
+            brovanta.Library("no-such-dir/libbrovanta.so")
+        other = "kernel32.dll" if sys.platform == "win32" else "libm.so.6"
+        with self.assertRaisesRegex(brovanta.LoadError, "no export GetParametersOpt"):
+            brovanta.Library(other)
+
+
+if __name__ == "__main__":
+    unittest.main()
