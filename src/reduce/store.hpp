@@ -22,6 +22,7 @@ public:
 
     // Resizes to row_count + 1 slots (none for -1 and below), keeping the rows
     // that remain and zeroing new ones, and starts a new filling at row 1.
+    // Also sizes the scoring's bit planes, so that scoring never allocates.
     // Ends the process if the memory cannot be had.
     void size(std::int32_t row_count, std::int32_t numbers_per_row, std::uint8_t match_threshold);
 
@@ -32,6 +33,11 @@ public:
     std::int32_t score() noexcept;
 
 private:
+    // Rebuilds the bit planes from rows 1..row_count_ for `width` positions;
+    // returns the first word that may hold a count above 1.
+    std::size_t build_planes(int width) noexcept;
+    std::int32_t best_row() const noexcept;
+
     Row* rows_ = nullptr;              // slots 0..row_count_, slot 0 unused
     std::int32_t* cover_counts_ = nullptr;  // entries 0..row_count_, entry 0 unused
     std::size_t slots_ = 0;
@@ -39,6 +45,12 @@ private:
     std::int32_t numbers_per_row_ = 0;
     std::uint8_t match_threshold_ = 0;
     std::int32_t next_row_ = 0;
+    // The scoring's bit planes (see scoring.hpp): 3 x 256 runs of plane_stride_
+    // words, 64-byte aligned inside planes_block_, rebuilt by every score().
+    void* planes_block_ = nullptr;
+    std::uint64_t* planes_ = nullptr;
+    std::size_t plane_stride_ = 0;
+    std::size_t values_in_use_ = 0;  // distinct numbers at compared positions, from the last build
 };
 
 }  // namespace brovanta::reduce

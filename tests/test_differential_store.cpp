@@ -1,0 +1,199 @@
+// The library's overlap scoring against the literal model, over random stores of every kind a host can make.
+//
+// One library and one model receive the same call sequence for the whole
+// test, so rows kept from earlier sizings (larger or smaller, partly refilled)
+// carry over between the table's rows exactly as they would in a host.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "reference/model.hpp"
+#include "support/library.hpp"
+
+namespace {
+
+using Row = std::array<std::int32_t, 7>;
+
+enum class Kind {
+    Narrow,    // distinct numbers from 1..9: heavy overlap, every shared count from 0 to 7
+    Lotto,     // distinct numbers from 1..49
+    Wide,      // distinct numbers from 0..255: nearly every number in use
+    Repeated,  // numbers from 0..3, so almost every row repeats some
+    Mixed,     // distinct, repeated, constant, zero and raw 32-bit rows side by side
+    Sparse,    // distinct rows with one repeated or zero row in thirty
+    Blocks,    // a long run of one row, then a shorter run of another
+    Blocks2,   // the same with every number repeated within its row
+};
+
+enum class Fill {
+    All,      // exactly row_count appends
+    Partial,  // a random number of appends below row_count: the rest keep old rows or zeros
+    None,     // no appends: the store is scored as the last sizing left it
+    Past,     // a few appends more than there is room for
+};
+
+struct Scenario {
+    const char* what;
+    std::int32_t rows;
+    Kind kind;
+    Fill fill;
+    int sizings;                            // sizings (each followed by fill and scoring) of this row
+    bool sweep;                             // also rescore the rows at every threshold from 0 to 49
+    std::vector<std::int32_t> widths;       // NumbersPerRow, one picked per sizing
+    std::vector<std::int32_t> thresholds;   // MatchThreshold as passed (low 8 bits count)
+};
+
+const std::vector<std::int32_t> kAnyWidth = {-2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 7, 6, 8, 9, INT_MAX, INT_MIN};
+const std::vector<std::int32_t> kSmallThreshold = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 258, -253};
+const std::vector<std::int32_t> kAnyThreshold = {0,  1,  2,  3,  4,  5,  6,   7,   8,   9,   10,     12,
+                                                 13, 14, 20, 27, 35, 48, 49, 100, 255, 256, 258, -1, INT_MIN};
+
+Row distinct_row(std::mt19937& rng, int lo, int hi) {
+    Row r{};
+    for (int p = 0; p < 7; ++p) {
+        bool fresh = false;
+        while (!fresh) {
+            r[p] = std::uniform_int_distribution<int>(lo, hi)(rng);
+            fresh = true;
+            for (int q = 0; q < p; ++q) fresh = fresh && r[q] != r[p];
+        }
+    }
+    return r;
+}
+
+Row any_row(std::mt19937& rng, int lo, int hi) {
+    Row r{};
+    for (auto& n : r) n = std::uniform_int_distribution<int>(lo, hi)(rng);
+    return r;
+}
+
+Row make_row(Kind kind, std::mt19937& rng, std::int32_t index, std::int32_t rows) {
+    const int pick = std::uniform_int_distribution<int>(0, 99)(rng);
+    switch (kind) {
+        case Kind::Narrow: return distinct_row(rng, 1, 9);
+        case Kind::Lotto: return distinct_row(rng, 1, 49);
+        case Kind::Wide: return distinct_row(rng, 0, 255);
+        case Kind::Repeated: return any_row(rng, 0, 3);
+        case Kind::Blocks: return index < rows / 10 * 9 ? Row{1, 2, 3, 4, 5, 6, 7} : Row{8, 9, 10, 11, 12, 13, 14};
+        case Kind::Blocks2: return index < rows / 10 * 9 ? Row{1, 1, 1, 1, 1, 1, 1} : Row{2, 2, 2, 2, 2, 2, 2};
+        case Kind::Sparse:
+            if (pick < 2) return Row{};
+            if (pick < 4) return any_row(rng, 1, 4);
+            return distinct_row(rng, 0, 255);
+        case Kind::Mixed:
+        default:
+            if (pick < 35) return distinct_row(rng, 1, 20);
+            if (pick < 55) return any_row(rng, 0, 5);
+            if (pick < 60) return Row{pick, pick, pick, pick, pick, pick, pick};  // 49 with itself
+            if (pick < 70) return Row{};
+            // Raw 32-bit arguments: only their low 8 bits are the number.
+            return any_row(rng, INT_MIN, INT_MAX);
+    }
+}
+
+template <typename T>
+T pick(const std::vector<T>& from, std::mt19937& rng) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+}
+
+// Sizes around the 64-row words and 256-row groups, shrinking and growing in
+// turn so that every sizing finds rows left by a larger or a smaller one.
+const std::vector<Scenario> kScenarios = {
+    {"one row, distinct", 1, Kind::Narrow, Fill::All, 8, false, kAnyWidth, kSmallThreshold},
+    {"one row, repeated", 1, Kind::Repeated, Fill::All, 8, true, kAnyWidth, kAnyThreshold},
+    {"two rows", 2, Kind::Mixed, Fill::All, 8, true, kAnyWidth, kAnyThreshold},
+    {"two rows past the end", 2, Kind::Narrow, Fill::Past, 4, false, kAnyWidth, kSmallThreshold},
+    {"grown to 63, old rows and zeros", 63, Kind::Narrow, Fill::Partial, 6, false, kAnyWidth, kSmallThreshold},
+    {"64 narrow", 64, Kind::Narrow, Fill::All, 8, false, kAnyWidth, kSmallThreshold},
+    {"65 repeated", 65, Kind::Repeated, Fill::All, 6, true, kAnyWidth, kAnyThreshold},
+    {"shrunk to 2, unfilled", 2, Kind::Narrow, Fill::None, 2, false, kAnyWidth, kAnyThreshold},
+    {"grown to 127: zeros above row 2", 127, Kind::Lotto, Fill::None, 3, false, kAnyWidth, kAnyThreshold},
+    {"127 half refilled", 127, Kind::Lotto, Fill::Partial, 6, false, kAnyWidth, kSmallThreshold},
+    {"128 mixed", 128, Kind::Mixed, Fill::All, 8, true, kAnyWidth, kAnyThreshold},
+    {"129 lotto", 129, Kind::Lotto, Fill::All, 6, false, kAnyWidth, kSmallThreshold},
+    {"129 mixed past the end", 129, Kind::Mixed, Fill::Past, 4, true, kAnyWidth, kAnyThreshold},
+    {"empty", -1, Kind::Narrow, Fill::Past, 2, false, kAnyWidth, kAnyThreshold},
+    {"below -1", -7, Kind::Narrow, Fill::Past, 1, false, kAnyWidth, kAnyThreshold},
+    {"zero rows", 0, Kind::Narrow, Fill::Past, 1, false, kAnyWidth, kAnyThreshold},
+    {"255 sparse", 255, Kind::Sparse, Fill::All, 4, false, kAnyWidth, kAnyThreshold},
+    {"256 wide", 256, Kind::Wide, Fill::All, 4, false, kAnyWidth, kSmallThreshold},
+    {"257 narrow, partly refilled", 257, Kind::Narrow, Fill::Partial, 4, false, kAnyWidth, kSmallThreshold},
+    {"300 sparse", 300, Kind::Sparse, Fill::All, 6, false, kAnyWidth, kAnyThreshold},
+    {"520 sparse", 520, Kind::Sparse, Fill::All, 3, false, kAnyWidth, kAnyThreshold},
+    {"600 mixed", 600, Kind::Mixed, Fill::All, 2, false, kAnyWidth, kAnyThreshold},
+    {"600 repeated, partly refilled", 600, Kind::Repeated, Fill::Partial, 2, false, kAnyWidth, kAnyThreshold},
+    {"shrunk to 65, refilled narrow", 65, Kind::Narrow, Fill::All, 2, false, kAnyWidth, kSmallThreshold},
+    {"grown to 340: narrow rows, old rows, zeros", 340, Kind::Narrow, Fill::Partial, 3, false, kAnyWidth,
+     kSmallThreshold},
+    // Every number 0..255 in use over more than 4096 rows, so the rows are
+    // scored in several slices of words; three positions keep the model quick.
+    {"4200 wide, three positions", 4200, Kind::Wide, Fill::All, 2, false, {3}, {0, 1, 2}},
+    {"4200 sparse, three positions", 4200, Kind::Sparse, Fill::All, 2, false, {3}, {0, 1, 2, 3, 4, 8}},
+    // Every pair of the first 8,730 rows counts: more than 31 steps of 256
+    // rows, the most that the kernels' bytewise popcount sums may take before
+    // they are folded. Row 1 wins; a wrapped sum would hand it to row 8,731.
+    {"9700 in two blocks", 9700, Kind::Blocks, Fill::All, 2, false, {1, 2}, {0}},
+    {"9700 in two blocks, repeated numbers", 9700, Kind::Blocks2, Fill::All, 2, false, {1, 2}, {0}},
+};
+
+TEST(DifferentialStore, ScoringMatchesTheLiteralModel) {
+    brovanta::test::Library library;
+    const auto& api = library.api();
+    brovanta::model::Store model;
+    std::mt19937 rng(20261222);
+
+    ASSERT_EQ(api.Optimizacija(), model.score()) << "before any sizing";
+    for (const Scenario& s : kScenarios) {
+        for (int sizing = 0; sizing < s.sizings; ++sizing) {
+            const std::int32_t width = pick(s.widths, rng);
+            const std::int32_t threshold = pick(s.thresholds, rng);
+            api.GetParametersOpt(s.rows, width, threshold);
+            model.size(s.rows, width, threshold);
+
+            const std::int32_t room = s.rows > 0 ? s.rows : 0;
+            std::int32_t appends = room;
+            if (s.fill == Fill::Partial) appends = std::uniform_int_distribution<std::int32_t>(0, room)(rng);
+            if (s.fill == Fill::None) appends = 0;
+            if (s.fill == Fill::Past) appends = room + 3;
+            for (std::int32_t k = 0; k < appends; ++k) {
+                const Row row = make_row(s.kind, rng, k, s.rows);
+                api.append(row);
+                model.append(row);
+            }
+
+            const std::int32_t expected = model.score();
+            std::ostringstream where;
+            where << s.what << ", sizing " << sizing << ": GetParametersOpt(" << s.rows << ", " << width << ", "
+                  << threshold << ") then " << appends << " appends";
+            ASSERT_EQ(api.Optimizacija(), expected) << where.str();
+            ASSERT_EQ(api.Optimizacija(), expected) << where.str() << ", second call";
+
+            if (s.sweep && s.rows > 0) {
+                for (std::int32_t t = 0; t <= 49; ++t) {
+                    api.GetParametersOpt(s.rows, width, t);
+                    model.size(s.rows, width, t);
+                    ASSERT_EQ(api.Optimizacija(), model.score()) << where.str() << ", rescored at MatchThreshold " << t;
+                }
+            }
+
+            // The same rows under other parameters: a sizing for the same
+            // count keeps every row, so only the width and threshold change.
+            if (s.rows > 1000) continue;
+            for (int probe = 0; probe < 3; ++probe) {
+                const std::int32_t w = pick(kAnyWidth, rng), t = pick(kAnyThreshold, rng);
+                api.GetParametersOpt(s.rows, w, t);
+                model.size(s.rows, w, t);
+                ASSERT_EQ(api.Optimizacija(), model.score())
+                    << where.str() << ", rescored with NumbersPerRow " << w << ", MatchThreshold " << t;
+            }
+        }
+    }
+}
+
+}  // namespace
