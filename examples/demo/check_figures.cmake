@@ -60,6 +60,10 @@ expect("${out}" "even count +between 2 and 4 +11,334,400 +81\\.05 %" "the defaul
 expect("${out}" "high/low +2 to 4 numbers up to 24 +11,334,400 +81\\.05 %" "the default high/low figure")
 expect("${out}" "all 5 together" "the combined line")
 expect("${out}" "guarantee check over all 210 draws of 6 from the 10 numbers: passed" "the default wheel's check")
+# The greedy loop worked through literally (every pair of open draws compared,
+# ties to the lowest index) picks 1-6, then 1 2 7 8 9 10, then 3 4 5 7 8 9.
+expect("${out}" "\n +1: +1 +2 +3 +4 +5 +6\n +2: +1 +2 +7 +8 +9 +10\n +3: +3 +4 +5 +7 +8 +9\n\n   3 tickets"
+       "the default wheel's three tickets")
 
 # Wheels whose size is known: any two 5-sets of six numbers share four, so one
 # ticket gives four hits; five hits need every one of the six 5-sets.
