@@ -1,0 +1,38 @@
+# Export-table checks of the built library and, for Windows, a plain C host that loads the DLL by ordinal and by name.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  set(BROVANTA_CHECK_EXPORTS ${CMAKE_CURRENT_SOURCE_DIR}/check_exports.py)
+  add_test(NAME exports_checker COMMAND ${Python3_EXECUTABLE} ${BROVANTA_CHECK_EXPORTS} selftest)
+  if(WIN32)
+    set(BROVANTA_OBJDUMP "${CMAKE_OBJDUMP}")
+    if(NOT BROVANTA_OBJDUMP)
+      find_program(BROVANTA_OBJDUMP NAMES objdump)
+    endif()
+    add_test(NAME exports_pe
+      COMMAND ${Python3_EXECUTABLE} ${BROVANTA_CHECK_EXPORTS} pe --objdump ${BROVANTA_OBJDUMP} $<TARGET_FILE:brovanta>)
+  else()
+    set(BROVANTA_NM "${CMAKE_NM}")
+    set(BROVANTA_READELF "${CMAKE_READELF}")
+    if(NOT BROVANTA_NM)
+      find_program(BROVANTA_NM NAMES nm)
+    endif()
+    if(NOT BROVANTA_READELF)
+      find_program(BROVANTA_READELF NAMES readelf)
+    endif()
+    add_test(NAME exports_elf
+      COMMAND ${Python3_EXECUTABLE} ${BROVANTA_CHECK_EXPORTS} elf
+              --nm ${BROVANTA_NM} --readelf ${BROVANTA_READELF} $<TARGET_FILE:brovanta>)
+  endif()
+else()
+  message(WARNING "Python 3 not found: the export-table checks are not registered")
+endif()
+
+if(WIN32)
+  # Built and run like any host program: the DLL sits beside it.
+  add_executable(win_host ${CMAKE_CURRENT_SOURCE_DIR}/win_host.c)
+  target_include_directories(win_host PRIVATE ${PROJECT_SOURCE_DIR}/include)
+  brovanta_warnings(win_host)
+  target_link_options(win_host PRIVATE -static)
+  add_dependencies(win_host brovanta)
+  add_test(NAME win_host COMMAND win_host)
+endif()
