@@ -1,61 +1,39 @@
 // The overlap kernels in plain C++: four 64-bit words per step, popcounts by shifts and masks.
+//
+// The words are a compiler vector type, so the same source becomes SSE2 on
+// x86 and whatever the target offers elsewhere, with no intrinsics.
 #include <cstdint>
+
+// Passing a 32-byte vector by value would differ between AVX and older ABIs;
+// every function taking one here has internal linkage, so no ABI is crossed.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 #include "reduce/bitslice.hpp"
 
 namespace brovanta::reduce::scoring {
 namespace {
 
-struct Lanes {
-    std::uint64_t w[kGroupWords];
-};
-
-inline Lanes operator&(const Lanes& a, const Lanes& b) {
-    Lanes r;
-    for (std::size_t i = 0; i < kGroupWords; ++i) r.w[i] = a.w[i] & b.w[i];
-    return r;
-}
-inline Lanes operator|(const Lanes& a, const Lanes& b) {
-    Lanes r;
-    for (std::size_t i = 0; i < kGroupWords; ++i) r.w[i] = a.w[i] | b.w[i];
-    return r;
-}
-inline Lanes operator^(const Lanes& a, const Lanes& b) {
-    Lanes r;
-    for (std::size_t i = 0; i < kGroupWords; ++i) r.w[i] = a.w[i] ^ b.w[i];
-    return r;
-}
-inline Lanes operator~(const Lanes& a) {
-    Lanes r;
-    for (std::size_t i = 0; i < kGroupWords; ++i) r.w[i] = ~a.w[i];
-    return r;
-}
+typedef std::uint64_t Lanes __attribute__((vector_size(kGroupWords * sizeof(std::uint64_t))));
 
 struct PortableOps {
     using V = Lanes;
     static V load(const std::uint64_t* p) {
-        Lanes r;
-        for (std::size_t i = 0; i < kGroupWords; ++i) r.w[i] = p[i];
+        V r;
+        __builtin_memcpy(&r, p, sizeof r);
         return r;
     }
-    static V zero() { return Lanes{}; }
-    static V ones() {
-        Lanes r;
-        for (std::size_t i = 0; i < kGroupWords; ++i) r.w[i] = ~std::uint64_t{0};
-        return r;
-    }
+    static V zero() { return V{}; }
+    static V ones() { return ~V{}; }
 
     // Bytewise popcounts (at most 8 per byte) summed for up to 31 steps before
     // the bytes could overflow, then folded into the total.
     class Tally {
     public:
-        void add(const V& m) {
-            for (std::size_t i = 0; i < kGroupWords; ++i) {
-                std::uint64_t x = m.w[i];
-                x = x - ((x >> 1) & 0x5555555555555555u);
-                x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-                bytes_[i] += (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-            }
+        void add(V x) {
+            const V m1 = V{} + 0x5555555555555555u, m2 = V{} + 0x3333333333333333u, m4 = V{} + 0x0F0F0F0F0F0F0F0Fu;
+            x = x - ((x >> 1) & m1);
+            x = (x & m2) + ((x >> 2) & m2);
+            bytes_ += (x + (x >> 4)) & m4;
             if (++pending_ == 31) flush();
         }
         std::int64_t total() {
@@ -65,15 +43,15 @@ struct PortableOps {
 
     private:
         void flush() {
-            for (std::size_t i = 0; i < kGroupWords; ++i) {
-                const std::uint64_t b = bytes_[i];
-                const std::uint64_t halves = (b & 0x00FF00FF00FF00FFu) + ((b >> 8) & 0x00FF00FF00FF00FFu);
-                total_ += static_cast<std::int64_t>((halves * 0x0001000100010001u) >> 48);
-                bytes_[i] = 0;
-            }
+            const V m8 = V{} + 0x00FF00FF00FF00FFu;
+            V halves = (bytes_ & m8) + ((bytes_ >> 8) & m8);  // four 16-bit sums per word
+            halves += halves >> 16;
+            halves += halves >> 32;
+            for (std::size_t i = 0; i < kGroupWords; ++i) total_ += static_cast<std::int64_t>(halves[i] & 0xFFFFu);
+            bytes_ = V{};
             pending_ = 0;
         }
-        std::uint64_t bytes_[kGroupWords] = {};
+        V bytes_{};
         std::int64_t total_ = 0;
         int pending_ = 0;
     };
