@@ -294,6 +294,51 @@ TEST_F(Store, AppendWithoutRoomChangesNothing) {
     }
 }
 
+// Stores of many rows, with the deciding rows on both sides of every multiple
+// of 64: the scoring must not depend on where a row falls in a word or block.
+TEST_F(Store, LargeStoresAcrossWordBoundaries) {
+    // Row i of the background: seven distinct numbers, a different set for
+    // every i up to 1200, none shared with W2 or W3. With threshold 6 each
+    // row counts itself only; the copies of W2 and of W3 count each other.
+    const auto background = [](std::int32_t i) {
+        const std::int32_t x = i % 200 + 1, y = 210 + i / 200;
+        return Row{x, x + 1, x + 2, x + 3, x + 4, x + 5, y};
+    };
+    const Row W2{250, 251, 252, 253, 254, 255, 0}, W3{240, 241, 242, 243, 244, 245, 246};
+    struct Case {
+        std::int32_t rows;
+        std::vector<std::int32_t> pair, triple;  // positions of the copies of W2 and of W3
+        std::int32_t result;
+    };
+    const std::vector<Case> cases = {
+        {63, {1, 63}, {}, 1},          {64, {63, 64}, {}, 63},       {65, {64, 65}, {}, 64},
+        {65, {1, 2}, {}, 1},           {128, {65, 128}, {}, 65},     {129, {128, 129}, {}, 128},
+        {130, {1, 129}, {64, 65, 130}, 64},                          {300, {2, 3}, {255, 256, 257}, 255},
+        {1000, {1, 999}, {511, 512, 1000}, 511},                     {1000, {}, {998, 999, 1000}, 998},
+    };
+    for (const Case& t : cases) {
+        size(t.rows, 7, 6);
+        for (std::int32_t i = 1; i <= t.rows; ++i) {
+            if (std::count(t.pair.begin(), t.pair.end(), i) != 0)
+                append(W2);
+            else if (std::count(t.triple.begin(), t.triple.end(), i) != 0)
+                append(W3);
+            else
+                append(background(i));
+        }
+        EXPECT_EQ(score(), t.result) << t.rows << " rows";
+    }
+    // Unfilled rows at the end of a large store: 65 zero rows outnumber the rest.
+    size(-1, 7, 6);
+    size(130, 7, 6);
+    for (std::int32_t i = 1; i <= 65; ++i) append(background(i));
+    EXPECT_EQ(score(), 66);
+    size(200, 7, 6);  // 135 zero rows from row 66 on
+    EXPECT_EQ(score(), 66);
+    size(64, 7, 6);   // background only
+    EXPECT_EQ(score(), 1);
+}
+
 TEST_F(Store, RowNumbersUseTheirLowEightBits) {
     // 261 is 5, -1 is 255, 256 is 0: the raw rows equal the plain ones.
     fill(7, 6, {C, A, {0x101, 0x102, 0x103, 0x104, 261, -250, 0x7FFFFF07}});
