@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -328,6 +329,33 @@ TEST_F(Store, LargeStoresAcrossWordBoundaries) {
         }
         EXPECT_EQ(score(), t.result) << t.rows << " rows";
     }
+    // Rows that repeat a number, among rows that do not. R counts R (13) and
+    // each R1 (10); R1 with itself shares only 9; R2 with itself 19.
+    const Row R{230, 230, 230, 231, 232, 233, 234}, R1{230, 230, 231, 232, 233, 234, 235},
+        R2{236, 236, 236, 236, 237, 238, 239};
+    struct Placed {
+        std::int32_t rows, threshold;
+        std::vector<std::pair<std::int32_t, Row>> at;
+        std::int32_t result;
+    };
+    const std::vector<Placed> placed = {
+        {150, 9, {{10, R2}, {20, R2}, {64, R1}, {65, R1}, {66, R1}, {100, R}}, 100},
+        {1000, 9, {{1, R1}, {500, R2}, {999, R}, {1000, R2}}, 500},
+        {200, 6, {{3, R2}, {150, R2}, {5, W2}, {6, W2}}, 3},
+        {200, 6, {{130, R2}, {131, R2}, {66, W2}, {190, W2}}, 66},
+        {70, 6, {{64, R}, {65, R}, {66, R}, {1, W2}, {2, W2}, {3, W3}, {4, W3}}, 64},
+    };
+    for (const Placed& t : placed) {
+        size(t.rows, 7, t.threshold);
+        for (std::int32_t i = 1; i <= t.rows; ++i) {
+            Row r = background(i);
+            for (const auto& [position, row] : t.at)
+                if (position == i) r = row;
+            append(r);
+        }
+        EXPECT_EQ(score(), t.result) << t.rows << " rows, threshold " << t.threshold;
+    }
+
     // Unfilled rows at the end of a large store: 65 zero rows outnumber the rest.
     size(-1, 7, 6);
     size(130, 7, 6);
