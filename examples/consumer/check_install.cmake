@@ -24,10 +24,17 @@ if(NOT config OR NOT pc)
 endif()
 get_filename_component(pc_dir "${pc}" DIRECTORY)
 
+# A sanitized library needs consumers linked with the same runtime.
+set(flags "")
+if(SANITIZE)
+  set(flags "-DCMAKE_C_FLAGS=-fsanitize=${SANITIZE}" "-DCMAKE_CXX_FLAGS=-fsanitize=${SANITIZE}"
+            "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=${SANITIZE}")
+endif()
+
 # Only the installed tree is visible to the consumer: no source or build paths.
 run("configuring the consumer" "${CMAKE_COMMAND}" -E env "PKG_CONFIG_PATH=${pc_dir}"
     "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${WORK}/build" -G "${GENERATOR}"
-    "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_C_COMPILER=${CC}" "-DCMAKE_CXX_COMPILER=${CXX}")
+    "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_C_COMPILER=${CC}" "-DCMAKE_CXX_COMPILER=${CXX}" ${flags})
 run("building the consumer" "${CMAKE_COMMAND}" --build "${WORK}/build")
 
 run("consumer_cmake" "${WORK}/build/consumer_cmake")
