@@ -48,10 +48,12 @@ inline std::array<std::int32_t, 7> generated_row(std::uint32_t& state, std::uint
 inline constexpr std::int32_t kMaxRows = 2048;
 
 // Row pairs the scoring may compare in one input, summed over its scoring
-// calls: one scoring of the largest store. A call that would exceed it is
-// skipped on both sides; the model compares every pair position by position,
-// and inputs that score large stores again and again would stall the job.
-inline constexpr std::int64_t kScoreBudget = std::int64_t{kMaxRows} * kMaxRows;
+// calls: one scoring of 512 rows, eight 64-row words. A call that would
+// exceed it is skipped on both sides. The model compares every pair position
+// by position (about 0.2 us a pair under ASan), and the fuzzer soon learns to
+// score large stores again and again: a budget of one full 2048-row scoring
+// let the executions fall to 70 a second.
+inline constexpr std::int64_t kScoreBudget = 512 * 512;
 
 // Values that a one-byte tag stands for: the edges of 8-bit truncation, of the
 // signed range and of the row-count rules.

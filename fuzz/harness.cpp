@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "format.hpp"
+#include "model_scoring.hpp"
 #include "reference/model.hpp"
 #include "support/library.hpp"
 
@@ -108,7 +109,7 @@ private:
         if (rows * rows > budget_) return;
         budget_ -= rows * rows;
         const std::int32_t got = api_.Optimizacija();
-        const std::int32_t want = store_.score();
+        const std::int32_t want = model_score(store_);
         if (got != want)
             fail(call_, "Optimizacija() returned " + std::to_string(got) + ", the model says " +
                             std::to_string(want) + " (RowCount " + std::to_string(store_.row_count) +

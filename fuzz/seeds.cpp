@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
         w.size(kMaxRows, 7, 3);
         for (int i = 0; i < 40; ++i)
             w.append({i, i + 1, i + 2, (i * 7) % 50, (i * 11) % 50, (i * 13) % 50, 49 - i % 50});
-        w.score().size(kMax, 7, 3).score().size(kMaxRows - 1, 7, 6).score();
+        w.score().size(kMax, 7, 3).size(kMaxRows - 1, 7, 6).size(500, 7, 3).append_many(200, 90, 8).score();
         seed("largest-store", w);
     }
     {   // Stores of a few hundred generated rows: rows of distinct numbers, rows

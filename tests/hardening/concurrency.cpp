@@ -77,7 +77,7 @@ std::int32_t run_job(const Api& api, const StoreJob& job) {
 
 int main(int argc, char** argv) {
     bool racy = false;
-    long rounds = 12;
+    long rounds = 40;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--racy-control") == 0)
             racy = true;
