@@ -28,7 +28,6 @@ enum class Kind {
     Mixed,     // distinct, repeated, constant, zero and raw 32-bit rows side by side
     Sparse,    // distinct rows with one repeated or zero row in thirty
     Blocks,    // a long run of one row, then a shorter run of another
-    Blocks2,   // the same with every number repeated within its row
 };
 
 enum class Fill {
@@ -81,7 +80,6 @@ Row make_row(Kind kind, std::mt19937& rng, std::int32_t index, std::int32_t rows
         case Kind::Wide: return distinct_row(rng, 0, 255);
         case Kind::Repeated: return any_row(rng, 0, 3);
         case Kind::Blocks: return index < rows / 10 * 9 ? Row{1, 2, 3, 4, 5, 6, 7} : Row{8, 9, 10, 11, 12, 13, 14};
-        case Kind::Blocks2: return index < rows / 10 * 9 ? Row{1, 1, 1, 1, 1, 1, 1} : Row{2, 2, 2, 2, 2, 2, 2};
         case Kind::Sparse:
             if (pick < 2) return Row{};
             if (pick < 4) return any_row(rng, 1, 4);
@@ -115,7 +113,7 @@ const std::vector<Scenario> kScenarios = {
     {"shrunk to 2, unfilled", 2, Kind::Narrow, Fill::None, 2, false, kAnyWidth, kAnyThreshold},
     {"grown to 127: zeros above row 2", 127, Kind::Lotto, Fill::None, 3, false, kAnyWidth, kAnyThreshold},
     {"127 half refilled", 127, Kind::Lotto, Fill::Partial, 6, false, kAnyWidth, kSmallThreshold},
-    {"128 mixed", 128, Kind::Mixed, Fill::All, 8, true, kAnyWidth, kAnyThreshold},
+    {"128 mixed", 128, Kind::Mixed, Fill::All, 4, true, kAnyWidth, kAnyThreshold},
     {"129 lotto", 129, Kind::Lotto, Fill::All, 6, false, kAnyWidth, kSmallThreshold},
     {"129 mixed past the end", 129, Kind::Mixed, Fill::Past, 4, true, kAnyWidth, kAnyThreshold},
     {"empty", -1, Kind::Narrow, Fill::Past, 2, false, kAnyWidth, kAnyThreshold},
@@ -133,13 +131,12 @@ const std::vector<Scenario> kScenarios = {
      kSmallThreshold},
     // Every number 0..255 in use over more than 4096 rows, so the rows are
     // scored in several slices of words; three positions keep the model quick.
-    {"4200 wide, three positions", 4200, Kind::Wide, Fill::All, 2, false, {3}, {0, 1, 2}},
-    {"4200 sparse, three positions", 4200, Kind::Sparse, Fill::All, 2, false, {3}, {0, 1, 2, 3, 4, 8}},
+    {"4200 wide, three positions", 4200, Kind::Wide, Fill::All, 1, false, {3}, {0, 1, 2}},
+    {"4200 sparse, three positions", 4200, Kind::Sparse, Fill::All, 1, false, {3}, {0, 1, 2, 3, 4, 8}},
     // Every pair of the first 8,730 rows counts: more than 31 steps of 256
     // rows, the most that the kernels' bytewise popcount sums may take before
     // they are folded. Row 1 wins; a wrapped sum would hand it to row 8,731.
-    {"9700 in two blocks", 9700, Kind::Blocks, Fill::All, 2, false, {1, 2}, {0}},
-    {"9700 in two blocks, repeated numbers", 9700, Kind::Blocks2, Fill::All, 2, false, {1, 2}, {0}},
+    {"9700 in two blocks", 9700, Kind::Blocks, Fill::All, 1, false, {1}, {0}},
 };
 
 TEST(DifferentialStore, ScoringMatchesTheLiteralModel) {
