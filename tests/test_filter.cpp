@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/library.hpp"
@@ -514,6 +515,58 @@ TEST_F(Filter, LoadersOwnTheirOwnFields) {
     EXPECT_EQ(judge(five), 0);
     api.load1(Settings{}.all_even(0).a);
     for (const Combo& c : sample_combinations()) EXPECT_EQ(judge(c), 1) << show(c);
+}
+
+// One combination per run pattern and size, ascending with gaps of 2 between runs.
+std::vector<std::pair<Combo, int>> one_per_pattern() {
+    std::vector<std::pair<Combo, int>> out;
+    for (int n = 5; n <= 7; ++n)
+        for (std::size_t k = 0; k < patterns(n).size(); ++k) {
+            Combo c;
+            std::int32_t v = 1;
+            for (int length : patterns(n)[k]) {
+                for (int i = 0; i < length; ++i) c.push_back(v++);
+                v += 1;
+            }
+            out.emplace_back(c, static_cast<int>(k) + 1);
+        }
+    return out;
+}
+
+TEST_F(Filter, GetParameters1NeverWritesRunFlags) {
+    // Odd run flags forbidden, even ones allowed; then GetParameters1 loads,
+    // with the run test on and every other field 0, or some other value.
+    std::array<std::int32_t, 15> runs{};
+    for (int k = 1; k <= 15; ++k) runs[static_cast<std::size_t>(k - 1)] = k % 2 == 0 ? 1 : 0;
+    api.load2(runs);
+    for (std::int32_t fill : {0, 1, 255, 0x5A5A5A5A, -1}) {
+        Settings s;
+        for (std::size_t i = 5; i < s.a.size(); ++i) s.a[i] = fill;
+        s.run(1);
+        api.load1(s.a);
+        for (const auto& [c, flag] : one_per_pattern())
+            EXPECT_EQ(judge(c), flag % 2 == 0 ? 1 : 0) << show(c) << " (pattern " << flag << "), other fields " << fill;
+    }
+}
+
+TEST_F(Filter, GetParameters2WritesOnlyRunFlags) {
+    // The four other tests with some forbidden classes, the run test off.
+    Settings s;
+    s.parity(1).sum(1).highlow(1).span(1);
+    s.all_even(1).even(1, 0).even(4, 0).all_low(1).low(2, 0).low(6, 0).limit(30);
+    s.sum_bounds({0, 20, 40, 60, 80, 100, 150, 1800}).all_sum_flags(1).sum_flag(2, 0).sum_flag(7, 0);
+    s.span_bounds({-300, -1, 3, 5, 10, 100, 200, 255}).all_span_flags(1).span_flag(1, 0).span_flag(4, 0);
+    api.load1(s.a);
+    std::vector<std::int32_t> expected;
+    for (const Combo& c : sample_combinations()) expected.push_back(judge(c));
+    ASSERT_NE(std::count(expected.begin(), expected.end(), 0), 0);
+    ASSERT_NE(std::count(expected.begin(), expected.end(), 1), 0);
+    for (std::int32_t v : {0, 1, 255, 256, -1, INT_MIN, 0x01010101}) {
+        api.load2(run_flags(v));
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(judge(sample_combinations()[i]), expected[i])
+                << "run flags " << v << ", " << show(sample_combinations()[i]);
+    }
 }
 
 TEST_F(Filter, ReservedFlagsChangeNothing) {
