@@ -140,7 +140,7 @@ void doubling(benchmark::internal::Benchmark* b, std::int64_t top) {
     for (std::int64_t rows = 250; rows <= top; rows *= 2) b->Arg(rows);
 }
 
-BENCHMARK(BM_Library_Lotto)->Unit(benchmark::kMillisecond)->Apply([](auto* b) { doubling(b, 64000); });
+BENCHMARK(BM_Library_Lotto)->Unit(benchmark::kMillisecond)->Apply([](auto* b) { doubling(b, 256000); });
 BENCHMARK(BM_Literal_Lotto)->Unit(benchmark::kMillisecond)->Apply([](auto* b) { doubling(b, 4000); });
 BENCHMARK(BM_Library_Subsets20)->Unit(benchmark::kMillisecond)->Arg(4000)->Arg(38760);
 BENCHMARK(BM_Literal_Subsets20)->Unit(benchmark::kMillisecond)->Arg(2000)->Arg(4000);
