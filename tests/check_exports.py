@@ -1,5 +1,5 @@
-#!/usr/bin/env python3
-"""Checks the built library's export table: exactly the eight exports, and nothing that pins it in memory or pulls in other DLLs.
+# Checks the built library's export table: exactly the eight exports, and nothing that pins it in memory or pulls in other DLLs.
+"""Usage:
 
   check_exports.py elf --nm NM --readelf READELF libbrovanta.so
   check_exports.py pe --objdump OBJDUMP brovanta.dll
