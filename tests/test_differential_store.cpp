@@ -28,6 +28,7 @@ enum class Kind {
     Mixed,     // distinct, repeated, constant, zero and raw 32-bit rows side by side
     Sparse,    // distinct rows with one repeated or zero row in thirty
     Blocks,    // a long run of one row, then a shorter run of another
+    Ordered,   // 7-subsets of 1..12 in order, as hosts enumerate them, a repeated row now and then
 };
 
 enum class Fill {
@@ -72,13 +73,30 @@ Row any_row(std::mt19937& rng, int lo, int hi) {
     return r;
 }
 
+// The next 7-subset of 1..12 after `c` in lexicographic order, wrapping round.
+void next_subset(Row& c) {
+    int p = 6;
+    while (p >= 0 && c[p] == 12 - (6 - p)) --p;
+    if (p < 0) {
+        c = {1, 2, 3, 4, 5, 6, 7};
+        return;
+    }
+    ++c[p];
+    for (int q = p + 1; q < 7; ++q) c[q] = c[q - 1] + 1;
+}
+
 Row make_row(Kind kind, std::mt19937& rng, std::int32_t index, std::int32_t rows) {
+    static Row ordered = {1, 2, 3, 4, 5, 6, 7};
     const int pick = std::uniform_int_distribution<int>(0, 99)(rng);
     switch (kind) {
         case Kind::Narrow: return distinct_row(rng, 1, 9);
         case Kind::Lotto: return distinct_row(rng, 1, 49);
         case Kind::Wide: return distinct_row(rng, 0, 255);
         case Kind::Repeated: return any_row(rng, 0, 3);
+        case Kind::Ordered:
+            if (pick < 3) return any_row(rng, 1, 3);
+            next_subset(ordered);
+            return ordered;
         case Kind::Blocks: return index < rows / 10 * 9 ? Row{1, 2, 3, 4, 5, 6, 7} : Row{8, 9, 10, 11, 12, 13, 14};
         case Kind::Sparse:
             if (pick < 2) return Row{};
@@ -125,6 +143,9 @@ const std::vector<Scenario> kScenarios = {
     {"300 sparse", 300, Kind::Sparse, Fill::All, 6, false, kAnyWidth, kAnyThreshold},
     {"520 sparse", 520, Kind::Sparse, Fill::All, 3, false, kAnyWidth, kAnyThreshold},
     {"600 mixed", 600, Kind::Mixed, Fill::All, 2, false, kAnyWidth, kAnyThreshold},
+    {"100 ordered", 100, Kind::Ordered, Fill::All, 4, true, kAnyWidth, kSmallThreshold},
+    {"792 ordered", 792, Kind::Ordered, Fill::All, 3, false, kAnyWidth, kSmallThreshold},
+    {"792 ordered, partly refilled", 792, Kind::Ordered, Fill::Partial, 2, false, kAnyWidth, kAnyThreshold},
     {"600 repeated, partly refilled", 600, Kind::Repeated, Fill::Partial, 2, false, kAnyWidth, kAnyThreshold},
     {"shrunk to 65, refilled narrow", 65, Kind::Narrow, Fill::All, 2, false, kAnyWidth, kSmallThreshold},
     {"grown to 340: narrow rows, old rows, zeros", 340, Kind::Narrow, Fill::Partial, 3, false, kAnyWidth,

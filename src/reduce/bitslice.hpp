@@ -95,9 +95,10 @@ inline std::int64_t count_fast(const std::uint64_t* const* stream, std::size_t b
 
 // Any rows: each position adds the 3-bit count of its number in the lane's
 // row, so the shared count (up to 49) is built as plane0 + 2 plane1 + 4 plane2
-// of the per-plane bit sums, then compared with `need` bit by bit.
+// of the per-plane bit sums, then compared with `need` bit by bit. Kept out of
+// line: inlined, it crowds the registers of the fast loops around it.
 template <class Ops, int Width>
-inline std::int64_t count_general(const std::uint64_t* const (*stream)[7], std::size_t begin, std::size_t end,
+__attribute__((noinline)) std::int64_t count_general(const std::uint64_t* const (*stream)[7], std::size_t begin, std::size_t end,
                                   int need) {
     using V = typename Ops::V;
     V need_bit[6];
@@ -131,6 +132,50 @@ inline std::int64_t count_general(const std::uint64_t* const (*stream)[7], std::
     return tally.total();
 }
 
+// Lanes whose Bits-bit value is exactly Value (0 <= Value < 2^Bits).
+template <int Value, int Bits, class Ops, class V>
+inline V equal_to(const V* value) {
+    static_assert(Value >= 0 && Value < (1 << Bits));
+    V r = ((Value & 1) != 0) ? value[0] : ~value[0];
+    for (int i = 1; i < Bits; ++i) r = r & (((Value >> i) & 1) != 0 ? value[i] : ~value[i]);
+    return r;
+}
+
+// Rows that agree on all but their last compared position, as hosts that
+// enumerate combinations in order append them, share the sum over the common
+// positions. For the run's first Width - 1 streams this stores, per group, the
+// lanes that already reach Need and those one short of it; a row of the run
+// then reaches Need where the first are set, or the second and its last
+// number's bit. Groups of [begin, end) go to scratch from its start.
+template <class Ops, int Width, int Need>
+inline void sum_prefix(const std::uint64_t* const* stream, std::size_t begin, std::size_t end,
+                       std::uint64_t* scratch) {
+    using V = typename Ops::V;
+    constexpr int bits = sum_bits(Width - 1);
+    for (std::size_t k = begin; k < end; k += kGroupWords, scratch += 2 * kGroupWords) {
+        V x[Width - 1];
+        for (int p = 0; p < Width - 1; ++p) x[p] = Ops::load(stream[p] + k);
+        V sum[bits];
+        add_bits<Width - 1>(x, sum);
+        V reached;
+        if constexpr (Need < (1 << bits))
+            reached = at_least<Need, bits>(sum);
+        else
+            reached = Ops::zero();
+        Ops::store(scratch, reached);
+        Ops::store(scratch + kGroupWords, equal_to<Need - 1, bits, Ops>(sum));
+    }
+}
+
+template <class Ops>
+inline std::int64_t count_from_prefix(const std::uint64_t* last, const std::uint64_t* scratch, std::size_t begin,
+                                      std::size_t end) {
+    typename Ops::Tally tally;
+    for (std::size_t k = begin; k < end; k += kGroupWords, scratch += 2 * kGroupWords)
+        tally.add(Ops::load(scratch) | (Ops::load(scratch + kGroupWords) & Ops::load(last + k)));
+    return tally.total();
+}
+
 template <class Ops, int Width, int Need>
 void run(const Job& job) noexcept {
     const std::size_t row_count = static_cast<std::size_t>(job.row_count);
@@ -139,6 +184,9 @@ void run(const Job& job) noexcept {
         const std::size_t c1 = c0 + job.chunk < job.stride ? c0 + job.chunk : job.stride;
         const std::size_t fast_begin = c0, fast_end = c1 < job.fast_end ? c1 : job.fast_end;
         const std::size_t general_begin = c0 > job.fast_end ? c0 : job.fast_end, general_end = c1;
+        // Rows run_begin..run_end agree on their first Width - 1 positions;
+        // when there are two or more, scratch holds their prefix sums.
+        std::size_t run_begin = 0, run_end = 0;
         for (std::size_t i = 1; i <= row_count; ++i) {
             const std::uint8_t* x = job.numbers + 8 * i;
             const std::uint64_t* stream[kPlanes][7];
@@ -147,7 +195,22 @@ void run(const Job& job) noexcept {
                     stream[plane][p] = job.planes + (plane * kValues + x[p]) * job.stride;
             std::int64_t matched = 0;
             if constexpr (Need > 0) {
-                if (fast_begin < fast_end) matched += count_fast<Ops, Width, Need>(stream[0], fast_begin, fast_end);
+                if (fast_begin < fast_end) {
+                    if constexpr (Width >= 2) {
+                        if (i > run_end) {
+                            run_begin = run_end = i;
+                            while (run_end < row_count &&
+                                   __builtin_memcmp(x, job.numbers + 8 * (run_end + 1), Width - 1) == 0)
+                                ++run_end;
+                            if (run_end > run_begin)
+                                sum_prefix<Ops, Width, Need>(stream[0], fast_begin, fast_end, job.scratch);
+                        }
+                    }
+                    if (run_end > run_begin)
+                        matched += count_from_prefix<Ops>(stream[0][Width - 1], job.scratch, fast_begin, fast_end);
+                    else
+                        matched += count_fast<Ops, Width, Need>(stream[0], fast_begin, fast_end);
+                }
             }
             if (general_begin < general_end)
                 matched += count_general<Ops, Width>(stream, general_begin, general_end, job.need);

@@ -15,6 +15,7 @@ namespace brovanta::reduce::scoring {
 inline constexpr std::size_t kPlanes = 3;
 inline constexpr std::size_t kValues = 256;
 inline constexpr std::size_t kGroupWords = 4;  // words handled together; stride and fast_end are multiples
+inline constexpr std::size_t kMaxChunkWords = 8192;  // the most words a chunk may span
 
 struct Job {
     const std::uint8_t* numbers;    // row i's positions at numbers[8 * i .. 8 * i + 6], rows 1..row_count
@@ -25,6 +26,7 @@ struct Job {
     std::size_t stride;             // words per number and plane
     std::size_t fast_end;           // first word that may hold counts above 1
     std::size_t chunk;              // words scored for every row before moving on, for the cache
+    std::uint64_t* scratch;         // 2 * chunk words, aligned like the planes: shared-prefix sums
     std::int32_t* counts;           // counts[1..row_count] receive the cover counts
 };
 

@@ -14,6 +14,7 @@ namespace {
 struct Avx2Ops {
     using V = __m256i;  // a GCC vector type: & | ^ ~ work on it directly
     static V load(const std::uint64_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void store(std::uint64_t* p, V v) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), v); }
     static V zero() { return _mm256_setzero_si256(); }
     static V ones() { return _mm256_set1_epi64x(-1); }
 

@@ -22,6 +22,7 @@ struct PortableOps {
         __builtin_memcpy(&r, p, sizeof r);
         return r;
     }
+    static void store(std::uint64_t* p, V v) { __builtin_memcpy(p, &v, sizeof v); }
     static V zero() { return V{}; }
     static V ones() { return ~V{}; }
 

@@ -71,6 +71,7 @@ constexpr std::size_t kPlaneAlignment = 64;
 // long enough that setting up a row's streams stays a small part of the work.
 std::size_t chunk_words(std::size_t values_in_use) noexcept {
     constexpr std::size_t kCacheWords = 64 * 1024 / sizeof(std::uint64_t);
+    static_assert(kCacheWords <= scoring::kMaxChunkWords);
     constexpr std::size_t kLeastWords = 64;
     const std::size_t words = std::max(kCacheWords / std::max<std::size_t>(values_in_use, 1), kLeastWords);
     return words / scoring::kGroupWords * scoring::kGroupWords;
@@ -86,6 +87,8 @@ bool use_avx2() noexcept {
 }
 
 }  // namespace
+
+static_assert(sizeof(Row) == 8, "the kernels read row i at byte 8 * i");
 
 RowStore::~RowStore() {
     // Counts first, then the rows, the order the library promises at unload;
@@ -118,8 +121,9 @@ void RowStore::size(std::int32_t row_count, std::int32_t numbers_per_row, std::u
     if (row_count >= 1) {
         const std::uint64_t stride = plane_stride(row_count);
         bool ok = false;
-        const std::size_t words =
-            checked_bytes(stride, scoring::kPlanes * scoring::kValues, ok);  // a count of words
+        // The planes, then the prefix sums of one chunk (see scoring.hpp).
+        std::size_t words = checked_bytes(stride, scoring::kPlanes * scoring::kValues, ok);  // a count of words
+        if (ok) words += 2 * static_cast<std::size_t>(std::min<std::uint64_t>(stride, scoring::kMaxChunkWords));
         std::size_t bytes = ok ? checked_bytes(words, sizeof(std::uint64_t), ok) : 0;
         if (ok && bytes > std::numeric_limits<std::size_t>::max() - kPlaneAlignment) ok = false;
         if (ok) {
@@ -220,7 +224,7 @@ std::int32_t RowStore::score() noexcept {
     }
 
     scoring::Job job{};
-    job.numbers = rows_[0].number.data();
+    job.numbers = reinterpret_cast<const std::uint8_t*>(rows_);  // Row is exactly its eight bytes
     job.row_count = row_count_;
     job.width = width;
     job.need = need;
@@ -228,7 +232,8 @@ std::int32_t RowStore::score() noexcept {
     job.stride = plane_stride_;
     job.fast_end = build_planes(width);
     job.counts = cover_counts_;
-    job.chunk = chunk_words(values_in_use_);
+    job.chunk = std::min(chunk_words(values_in_use_), plane_stride_);
+    job.scratch = planes_ + scoring::kPlanes * scoring::kValues * plane_stride_;
     if (use_avx2())
         scoring::score_avx2(job);
     else
