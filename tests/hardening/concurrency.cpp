@@ -164,7 +164,12 @@ int main(int argc, char** argv) {
         threads.emplace_back([&] {
             start.arrive_and_wait();
             // The same values again: answers stay right, only the race is there.
-            while (judges_running.load() > 0) api.load1(settings());
+            // The first load comes before any look at the counter, so that it
+            // races even if every judge has already finished: reading the
+            // counter would order it after their reads.
+            do {
+                api.load1(settings());
+            } while (judges_running.load() > 0);
         });
     for (auto& t : threads) t.join();
 
