@@ -2,7 +2,7 @@
 """Plots bench_scoring's JSON output (time per Optimizacija call against rows, log-log) and prints the speed ratios.
 
 Usage:
-    bench_scoring --benchmark_out=avx2.json --benchmark_out_format=json
+    bench_scoring --benchmark_repetitions=3 --benchmark_out=avx2.json --benchmark_out_format=json
     (the same from a BROVANTA_PORTABLE=ON build into portable.json)
     /usr/bin/python3 docs/plot_scoring.py docs/scoring.png AVX2=avx2.json portable=portable.json
 
@@ -27,9 +27,14 @@ def load(path):
     """{family: {rows: seconds}} from one Google Benchmark JSON file."""
     with open(path) as f:
         data = json.load(f)
+    # With --benchmark_repetitions the median of each benchmark is taken; the
+    # machine is shared, and one disturbed repetition should not set a ratio.
+    medians = any(b.get("aggregate_name") == "median" for b in data["benchmarks"])
     out = {}
     for b in data["benchmarks"]:
-        if b.get("run_type", "iteration") != "iteration":
+        if medians and b.get("aggregate_name") != "median":
+            continue
+        if not medians and b.get("run_type", "iteration") != "iteration":
             continue
         family = b["name"].split("/")[0].removeprefix("BM_")
         rows = int(b["rows"])
