@@ -98,8 +98,8 @@ inline std::int64_t count_fast(const std::uint64_t* const* stream, std::size_t b
 // of the per-plane bit sums, then compared with `need` bit by bit. Kept out of
 // line: inlined, it crowds the registers of the fast loops around it.
 template <class Ops, int Width>
-__attribute__((noinline)) std::int64_t count_general(const std::uint64_t* const (*stream)[7], std::size_t begin, std::size_t end,
-                                  int need) {
+__attribute__((noinline)) std::int64_t count_general(const std::uint64_t* const (*stream)[7], std::size_t begin,
+                                                     std::size_t end, int need) {
     using V = typename Ops::V;
     V need_bit[6];
     for (int i = 0; i < 6; ++i) need_bit[i] = ((need >> i) & 1) != 0 ? Ops::ones() : Ops::zero();
@@ -133,7 +133,7 @@ __attribute__((noinline)) std::int64_t count_general(const std::uint64_t* const 
 }
 
 // Lanes whose Bits-bit value is exactly Value (0 <= Value < 2^Bits).
-template <int Value, int Bits, class Ops, class V>
+template <int Value, int Bits, class V>
 inline V equal_to(const V* value) {
     static_assert(Value >= 0 && Value < (1 << Bits));
     V r = ((Value & 1) != 0) ? value[0] : ~value[0];
@@ -163,7 +163,7 @@ inline void sum_prefix(const std::uint64_t* const* stream, std::size_t begin, st
         else
             reached = Ops::zero();
         Ops::store(scratch, reached);
-        Ops::store(scratch + kGroupWords, equal_to<Need - 1, bits, Ops>(sum));
+        Ops::store(scratch + kGroupWords, equal_to<Need - 1, bits>(sum));
     }
 }
 
