@@ -29,6 +29,7 @@ enum class Kind {
     Sparse,    // distinct rows with one repeated or zero row in thirty
     Blocks,    // a long run of one row, then a shorter run of another
     Ordered,   // 7-subsets of 1..12 in order, as hosts enumerate them, a repeated row now and then
+    Runs,      // runs of rows that keep their first two numbers, over all of 0..255
 };
 
 enum class Fill {
@@ -87,6 +88,7 @@ void next_subset(Row& c) {
 
 Row make_row(Kind kind, std::mt19937& rng, std::int32_t index, std::int32_t rows) {
     static Row ordered = {1, 2, 3, 4, 5, 6, 7};
+    static Row last = {};
     const int pick = std::uniform_int_distribution<int>(0, 99)(rng);
     switch (kind) {
         case Kind::Narrow: return distinct_row(rng, 1, 9);
@@ -97,6 +99,14 @@ Row make_row(Kind kind, std::mt19937& rng, std::int32_t index, std::int32_t rows
             if (pick < 3) return any_row(rng, 1, 3);
             next_subset(ordered);
             return ordered;
+        case Kind::Runs:
+            if (pick < 30) {
+                last = distinct_row(rng, 0, 255);
+            } else {
+                const Row tail = distinct_row(rng, 0, 255);
+                for (int p = 2; p < 7; ++p) last[p] = tail[p];
+            }
+            return last;
         case Kind::Blocks: return index < rows / 10 * 9 ? Row{1, 2, 3, 4, 5, 6, 7} : Row{8, 9, 10, 11, 12, 13, 14};
         case Kind::Sparse:
             if (pick < 2) return Row{};
@@ -152,8 +162,8 @@ const std::vector<Scenario> kScenarios = {
      kSmallThreshold},
     // Every number 0..255 in use over more than 4096 rows, so the rows are
     // scored in several slices of words; three positions keep the model quick.
-    {"4200 wide, three positions", 4200, Kind::Wide, Fill::All, 1, false, {3}, {0, 1, 2}},
     {"4200 sparse, three positions", 4200, Kind::Sparse, Fill::All, 1, false, {3}, {0, 1, 2, 3, 4, 8}},
+    {"4200 in runs, three positions", 4200, Kind::Runs, Fill::All, 1, false, {3}, {0, 1, 2}},
     // Every pair of the first 8,730 rows counts: more than 31 steps of 256
     // rows, the most that the kernels' bytewise popcount sums may take before
     // they are folded. Row 1 wins; a wrapped sum would hand it to row 8,731.
