@@ -26,7 +26,7 @@ enum class Kind {
     Wide,      // distinct numbers from 0..255: nearly every number in use
     Repeated,  // numbers from 0..3, so almost every row repeats some
     Mixed,     // distinct, repeated, constant, zero and raw 32-bit rows side by side
-    Sparse,    // distinct rows with one repeated or zero row in thirty
+    Sparse,    // distinct rows; one in fifty all zeros, one in fifty with repeated numbers
     Blocks,    // a long run of one row, then a shorter run of another
     Ordered,   // 7-subsets of 1..12 in order, as hosts enumerate them, a repeated row now and then
     Runs,      // runs of rows that keep their first two numbers, over all of 0..255

@@ -46,7 +46,8 @@ private:
     std::uint8_t match_threshold_ = 0;
     std::int32_t next_row_ = 0;
     // The scoring's bit planes (see scoring.hpp): 3 x 256 runs of plane_stride_
-    // words, 64-byte aligned inside planes_block_, rebuilt by every score().
+    // words, then the shared-prefix scratch, 64-byte aligned inside
+    // planes_block_ and rebuilt by every score().
     void* planes_block_ = nullptr;
     std::uint64_t* planes_ = nullptr;
     std::size_t plane_stride_ = 0;
