@@ -114,6 +114,17 @@ TEST_F(Lifecycle, EveryCloseUnloads) {
     }
 }
 
+// Calls fn as a host built elsewhere does when it declares the result as an
+// unsigned 32-bit value. The mismatch with the header's type is the point, so
+// clang's function-type check is switched off for this one call.
+template <typename Fn, typename... Args>
+#if defined(__clang__)
+__attribute__((no_sanitize("function")))
+#endif
+std::uint32_t call_as_foreign_host(Fn fn, Args... args) {
+    return fn(args...);
+}
+
 // The tests' results read through a pointer type that returns the full
 // 32-bit register: anything but exactly 0 or 1 would show.
 TEST_F(Lifecycle, BooleanResultsAreExactlyZeroOrOne) {
@@ -136,20 +147,20 @@ TEST_F(Lifecycle, BooleanResultsAreExactlyZeroOrOne) {
     s[0] = 255;
     for (int k = 0; k <= 7; ++k) s[static_cast<std::size_t>(9 + k)] = k % 2 == 0 ? 0x100 + 7 : 0x200;
     api.load1(s);
-    EXPECT_EQ(raw5(1, 2, 3, 4, 5), 1u);    // two even
-    EXPECT_EQ(raw5(1, 2, 3, 5, 7), 0u);    // one even
-    EXPECT_EQ(raw6(2, 3, 5, 7, 9, 11), 0u);
-    EXPECT_EQ(raw6(2, 4, 5, 7, 9, 11), 1u);
-    EXPECT_EQ(raw7(2, 4, 6, 8, 10, 12, 14), 0u);
-    EXPECT_EQ(raw7(2, 4, 6, 8, 10, 12, 15), 1u);
+    EXPECT_EQ(call_as_foreign_host(raw5, 1, 2, 3, 4, 5), 1u);    // two even
+    EXPECT_EQ(call_as_foreign_host(raw5, 1, 2, 3, 5, 7), 0u);    // one even
+    EXPECT_EQ(call_as_foreign_host(raw6, 2, 3, 5, 7, 9, 11), 0u);
+    EXPECT_EQ(call_as_foreign_host(raw6, 2, 4, 5, 7, 9, 11), 1u);
+    EXPECT_EQ(call_as_foreign_host(raw7, 2, 4, 6, 8, 10, 12, 14), 0u);
+    EXPECT_EQ(call_as_foreign_host(raw7, 2, 4, 6, 8, 10, 12, 15), 1u);
     EXPECT_EQ(api.dSkrati5(1, 2, 3, 4, 5), 1);
     EXPECT_EQ(api.dSkrati7(2, 4, 6, 8, 10, 12, 14), 0);
 
     // With every switch off, every answer is a plain 1.
     api.load1(Settings{});
-    EXPECT_EQ(raw5(255, 255, 255, 255, 255), 1u);
-    EXPECT_EQ(raw6(-1, -1, -1, -1, -1, -1), 1u);
-    EXPECT_EQ(raw7(0, 0, 0, 0, 0, 0, 0), 1u);
+    EXPECT_EQ(call_as_foreign_host(raw5, 255, 255, 255, 255, 255), 1u);
+    EXPECT_EQ(call_as_foreign_host(raw6, -1, -1, -1, -1, -1, -1), 1u);
+    EXPECT_EQ(call_as_foreign_host(raw7, 0, 0, 0, 0, 0, 0, 0), 1u);
 }
 
 TEST_F(Lifecycle, FilterAndStoreShareNothing) {

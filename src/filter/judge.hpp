@@ -61,19 +61,21 @@ constexpr int compare_runs(const SortedRuns<N>& a, const SortedRuns<N>& b) {
 template <int N>
 constexpr std::array<std::uint8_t, (1u << (N - 1))> make_pattern_table() {
     constexpr unsigned masks = 1u << (N - 1);
-    std::array<SortedRuns<N>, masks> runs{};
-    for (unsigned m = 0; m < masks; ++m) runs[m] = runs_of_break_mask<N>(m);
+    // The distinct patterns first (at most 15), then each mask's rank among
+    // them: cheap enough for every compiler's constant-evaluation budget.
+    std::array<SortedRuns<N>, masks> distinct{};
+    unsigned count = 0;
+    for (unsigned m = 0; m < masks; ++m) {
+        const SortedRuns<N> r = runs_of_break_mask<N>(m);
+        bool seen = false;
+        for (unsigned d = 0; d < count; ++d) seen = seen || compare_runs<N>(distinct[d], r) == 0;
+        if (!seen) distinct[count++] = r;
+    }
     std::array<std::uint8_t, masks> table{};
     for (unsigned m = 0; m < masks; ++m) {
-        // Rank among the distinct patterns: count the distinct smaller ones.
+        const SortedRuns<N> r = runs_of_break_mask<N>(m);
         int smaller = 0;
-        for (unsigned o = 0; o < masks; ++o) {
-            if (compare_runs<N>(runs[o], runs[m]) >= 0) continue;
-            bool first = true;  // count each distinct pattern once
-            for (unsigned e = 0; e < o; ++e)
-                if (compare_runs<N>(runs[e], runs[o]) == 0) first = false;
-            if (first) ++smaller;
-        }
+        for (unsigned d = 0; d < count; ++d) smaller += compare_runs<N>(distinct[d], r) < 0 ? 1 : 0;
         table[m] = static_cast<std::uint8_t>(smaller + 1);
     }
     return table;
