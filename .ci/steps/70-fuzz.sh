@@ -29,10 +29,10 @@ run() {
 cmake --preset fuzz -DBROVANTA_WERROR="${BROVANTA_WERROR:-OFF}"
 cmake --build --preset fuzz
 echo "ASan+UBSan: $jobs jobs for $asan_seconds s"
-run build/fuzz/brovanta_fuzz build/h-fuzz/run -fork="$jobs" -ignore_crashes=0 -ignore_timeouts=0 \
+run build/fuzz/brovanta_fuzz build/fuzz/run -fork="$jobs" -ignore_crashes=0 -ignore_timeouts=0 \
   -ignore_ooms=0 -max_total_time="$asan_seconds"
 
 cmake --preset msan -DBROVANTA_WERROR="${BROVANTA_WERROR:-OFF}"
 cmake --build --preset msan
 echo "MSan: 1 job for $msan_seconds s"
-run build/msan/brovanta_fuzz build/h-msan/run -max_total_time="$msan_seconds"
+run build/msan/brovanta_fuzz build/msan/run -max_total_time="$msan_seconds"
