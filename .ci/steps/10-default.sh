@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# The README's test command: configure, build and test the Linux Release build.
+# The README's test command (the Linux Release workflow), with warnings as errors cached first.
 set -euo pipefail
-cmake --preset default -DBROVANTA_WERROR="${BROVANTA_WERROR:-OFF}"
-cmake --build --preset default
-ctest --preset default
+cmake --preset default -DBROVANTA_WERROR="${BROVANTA_WERROR:-OFF}" >/dev/null
+cmake --workflow --preset default

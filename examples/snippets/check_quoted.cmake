@@ -1,4 +1,4 @@
-# Checks that docs/hosts.md quotes every snippet file exactly as it is built and run (cmake -DDOC=... -DDIR=... -P).
+# Checks that the README quotes every snippet file exactly as it is built and run (cmake -DDOC=... -DDIR=... -P).
 file(READ "${DOC}" doc)
 foreach(name host.c host.cpp host.py)
   file(READ "${DIR}/${name}" snippet)
