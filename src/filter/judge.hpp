@@ -133,15 +133,18 @@ inline constexpr auto kPatternBit = make_pattern_bits<N>();
 // The tests are independent of their order (a class can only reject), so a
 // combination passes when no switched-on test finds it in a forbidden class.
 // Every test is evaluated without early exits, which keeps the call free of
-// data-dependent branches; the switches gate the results with branches that a
-// host's enumeration predicts perfectly.
+// data-dependent branches.
+//
+// Both range tests use one mask per measure x: bit i is x > b_i, except that
+// bit 0 is x >= b_0, the closed lower end of range 1, found by comparing
+// x + 1 > b_0. That cannot overflow: a sum is at most 7 * 255 and a span lies
+// within -255..255.
 
-// Range bits from "above" (bit i: x > b_i, where bit 0 may already say
-// x >= b_0) and "at floor" (x == b_0): bit k (k = 1..7) set when range k,
+// Range bits from such a mask: bit k (k = 1..7) set when range k,
 // b(k-1) < x <= b(k), or b0 <= x <= b1 for k = 1, contains x. Works on two
 // 8-bit groups at once.
-constexpr unsigned ranges_from(unsigned above, unsigned at_floor) noexcept {
-    return ((above | at_floor) << 1) & ~above & 0xFEFEu;
+constexpr unsigned ranges_from(unsigned above) noexcept {
+    return (above << 1) & ~above & 0xFEFEu;
 }
 
 #if BROVANTA_FILTER_SSE2
@@ -184,10 +187,7 @@ inline bool passes(const FilterSettings& s, const std::array<std::uint32_t, N>& 
     const auto lanes = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(odd, high)));
     unsigned reject = (kCountBit<N>[lanes & 0xFFu] & even_sum) | (kCountBit<N>[lanes >> 8] & low_span);
 
-    // Sum and span against their eight bounds in one mask: bit i is
-    // x > Bounds[i], except that bit 0 is x >= Bounds[0], the closed lower end
-    // of range 1. It compares x + 1 instead, which cannot overflow: a sum is
-    // at most 7 * 255 and a span lies within -255..255.
+    // Sum and span against their eight bounds in one mask (bits 0..7, 8..15).
     const __m128i floor_step = _mm_setr_epi32(1, 0, 0, 0);
     const __m128i sad = _mm_sad_epu8(v, zero);
     const __m128i xs = _mm_add_epi32(_mm_shuffle_epi32(sad, 0x88), _mm_shuffle_epi32(sad, 0x22));
@@ -199,7 +199,7 @@ inline bool passes(const FilterSettings& s, const std::array<std::uint32_t, N>& 
     const __m128i above_span = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_add_epi32(xd, floor_step), _mm_load_si128(bounds + 2)),
                                                _mm_cmpgt_epi32(xd, _mm_load_si128(bounds + 3)));
     const auto above = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(above_sum, above_span)));
-    reject |= ranges_from(above, 0) & ((even_sum >> 8) | (low_span & 0xFF00u));
+    reject |= ranges_from(above) & ((even_sum >> 8) | (low_span & 0xFF00u));
 
     // Run steps: lane i is set when number i + 1 is number i plus one.
     const __m128i step = _mm_cmpeq_epi16(_mm_srli_si128(v, 2), _mm_add_epi16(v, _mm_set1_epi16(1)));
@@ -211,16 +211,16 @@ inline bool passes(const FilterSettings& s, const std::array<std::uint32_t, N>& 
 
 #else  // the plain C++ path, for targets without SSE2
 
-template <int N>
 inline unsigned forbidden_flags(const std::uint8_t* flags) noexcept {
     unsigned m = 0;
     for (unsigned i = 0; i < 16; ++i) m |= static_cast<unsigned>(flags[i] == 0) << i;
     return m;
 }
 
+// The range mask of x against the eight bounds b (see ranges_from).
 inline unsigned above_bounds(std::int32_t x, const std::int32_t* b) noexcept {
-    unsigned above = 0;
-    for (unsigned i = 0; i < 8; ++i) above |= static_cast<unsigned>(x > b[i]) << i;
+    unsigned above = static_cast<unsigned>(x + 1 > b[0]);
+    for (unsigned i = 1; i < 8; ++i) above |= static_cast<unsigned>(x > b[i]) << i;
     return above;
 }
 
@@ -229,34 +229,33 @@ inline bool passes(const FilterSettings& s, const std::array<std::uint32_t, N>& 
     static_assert(N >= 5 && N <= 7);
     std::array<std::uint32_t, N> v{};
     for (int i = 0; i < N; ++i) v[i] = raw[i] & 0xFFu;
+    // Forbidden classes: even counts | sum ranges, low counts | span ranges.
+    const unsigned even_sum = forbidden_flags(s.EvenCountAllowed.data());
+    const unsigned low_span = forbidden_flags(s.LowCountAllowed.data());
     unsigned reject = 0;
     if (s.ParityTestOn) {
         unsigned odd = 0;
         for (int i = 0; i < N; ++i) odd |= (v[i] & 1u) << i;
-        reject |= kCountBit<N>[odd] & forbidden_flags<N>(s.EvenCountAllowed.data());
+        reject |= kCountBit<N>[odd] & even_sum;
     }
     if (s.HighLowTestOn) {
         unsigned high = 0;
         for (int i = 0; i < N; ++i) high |= static_cast<unsigned>(static_cast<std::int32_t>(v[i]) > s.HighLowLimit) << i;
-        reject |= kCountBit<N>[high] & forbidden_flags<N>(s.LowCountAllowed.data());
+        reject |= kCountBit<N>[high] & low_span;
     }
     if (s.SumTestOn | s.SpanTestOn) {
         std::int32_t sum = 0;
         for (int i = 0; i < N; ++i) sum += static_cast<std::int32_t>(v[i]);
         const std::int32_t span = static_cast<std::int32_t>(v[N - 1]) - static_cast<std::int32_t>(v[0]);
         const unsigned above = above_bounds(sum, s.SumBounds.data()) | above_bounds(span, s.SpanBounds.data()) << 8;
-        const unsigned at_floor =
-            static_cast<unsigned>(sum == s.SumBounds[0]) | static_cast<unsigned>(span == s.SpanBounds[0]) << 8;
-        const unsigned closed = (forbidden_flags<N>(s.EvenCountAllowed.data()) >> 8) |
-                                (forbidden_flags<N>(s.LowCountAllowed.data()) & 0xFF00u);
-        const unsigned hits = ranges_from(above, at_floor) & closed;
+        const unsigned hits = ranges_from(above) & ((even_sum >> 8) | (low_span & 0xFF00u));
         if (s.SumTestOn) reject |= hits & 0x00FFu;
         if (s.SpanTestOn) reject |= hits & 0xFF00u;
     }
     if (s.RunTestOn) {
         unsigned continues = 0;
         for (int i = 0; i < N - 1; ++i) continues |= static_cast<unsigned>(v[i + 1] == v[i] + 1u) << i;
-        reject |= kPatternBit<N>[continues] & forbidden_flags<N>(s.RunPatternAllowed.data());
+        reject |= kPatternBit<N>[continues] & forbidden_flags(s.RunPatternAllowed.data());
     }
     return reject == 0;
 }
