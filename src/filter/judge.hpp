@@ -165,7 +165,7 @@ inline bool passes(const FilterSettings& s, const std::array<std::uint32_t, N>& 
     v = _mm_and_si128(v, _mm_setr_epi16(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, N >= 6 ? 0xFF : 0, N >= 7 ? 0xFF : 0, 0));
 
     // Switch i off -> byte i is 0xFF; spread to whole flag groups.
-    const __m128i off = _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&s.ParityTestOn)), zero);
+    const __m128i off = _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s.switches.data())), zero);
     const __m128i off16 = _mm_unpacklo_epi8(off, off);
     const __m128i off32 = _mm_unpacklo_epi16(off16, off16);   // parity, sum, high/low, span
     const __m128i off_run = _mm_shuffle_epi32(_mm_unpackhi_epi16(off16, off16), 0x00);
@@ -175,13 +175,13 @@ inline bool passes(const FilterSettings& s, const std::array<std::uint32_t, N>& 
         const __m128i f = _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(flags)), zero);
         return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(switched_off, f)));
     };
-    const unsigned even_sum = closed(s.EvenCountAllowed.data(), _mm_shuffle_epi32(off32, 0x50));
-    const unsigned low_span = closed(s.LowCountAllowed.data(), _mm_shuffle_epi32(off32, 0xFA));
-    const unsigned runs = closed(s.RunPatternAllowed.data(), off_run);
+    const unsigned even_sum = closed(s.even_sum_flags.data(), _mm_shuffle_epi32(off32, 0x50));
+    const unsigned low_span = closed(s.low_span_flags.data(), _mm_shuffle_epi32(off32, 0xFA));
+    const unsigned runs = closed(s.run_pattern_allowed.data(), off_run);
 
     // Odd numbers by their low bit; high numbers against the limit, which
     // saturates to 16 bits without changing how it compares with 0..255.
-    const __m128i limit32 = _mm_set1_epi32(s.HighLowLimit);
+    const __m128i limit32 = _mm_set1_epi32(s.high_low_limit);
     const __m128i odd = _mm_slli_epi16(v, 15);
     const __m128i high = _mm_cmpgt_epi16(v, _mm_packs_epi32(limit32, limit32));
     const auto lanes = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(odd, high)));
@@ -193,11 +193,12 @@ inline bool passes(const FilterSettings& s, const std::array<std::uint32_t, N>& 
     const __m128i xs = _mm_add_epi32(_mm_shuffle_epi32(sad, 0x88), _mm_shuffle_epi32(sad, 0x22));
     const std::int32_t span = static_cast<std::int32_t>(a[N - 1] & 0xFFu) - static_cast<std::int32_t>(a[0] & 0xFFu);
     const __m128i xd = _mm_set1_epi32(span);
-    const auto* bounds = reinterpret_cast<const __m128i*>(s.SumBounds.data());  // sum then span bounds
-    const __m128i above_sum = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_add_epi32(xs, floor_step), _mm_load_si128(bounds)),
-                                              _mm_cmpgt_epi32(xs, _mm_load_si128(bounds + 1)));
-    const __m128i above_span = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_add_epi32(xd, floor_step), _mm_load_si128(bounds + 2)),
-                                               _mm_cmpgt_epi32(xd, _mm_load_si128(bounds + 3)));
+    const auto* sum_bounds = reinterpret_cast<const __m128i*>(s.sum_bounds.data());
+    const auto* span_bounds = reinterpret_cast<const __m128i*>(s.span_bounds.data());
+    const __m128i above_sum = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_add_epi32(xs, floor_step), _mm_load_si128(sum_bounds)),
+                                              _mm_cmpgt_epi32(xs, _mm_load_si128(sum_bounds + 1)));
+    const __m128i above_span = _mm_packs_epi32(_mm_cmpgt_epi32(_mm_add_epi32(xd, floor_step), _mm_load_si128(span_bounds)),
+                                               _mm_cmpgt_epi32(xd, _mm_load_si128(span_bounds + 1)));
     const auto above = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(above_sum, above_span)));
     reject |= ranges_from(above) & ((even_sum >> 8) | (low_span & 0xFF00u));
 
@@ -211,14 +212,14 @@ inline bool passes(const FilterSettings& s, const std::array<std::uint32_t, N>& 
 
 #else  // the plain C++ path, for targets without SSE2
 
-inline unsigned forbidden_flags(const std::uint8_t* flags) noexcept {
+inline unsigned forbidden_flags(const std::array<std::uint8_t, 16>& flags) noexcept {
     unsigned m = 0;
     for (unsigned i = 0; i < 16; ++i) m |= static_cast<unsigned>(flags[i] == 0) << i;
     return m;
 }
 
 // The range mask of x against the eight bounds b (see ranges_from).
-inline unsigned above_bounds(std::int32_t x, const std::int32_t* b) noexcept {
+inline unsigned above_bounds(std::int32_t x, const std::array<std::int32_t, 8>& b) noexcept {
     unsigned above = static_cast<unsigned>(x + 1 > b[0]);
     for (unsigned i = 1; i < 8; ++i) above |= static_cast<unsigned>(x > b[i]) << i;
     return above;
@@ -230,32 +231,32 @@ inline bool passes(const FilterSettings& s, const std::array<std::uint32_t, N>& 
     std::array<std::uint32_t, N> v{};
     for (int i = 0; i < N; ++i) v[i] = raw[i] & 0xFFu;
     // Forbidden classes: even counts | sum ranges, low counts | span ranges.
-    const unsigned even_sum = forbidden_flags(s.EvenCountAllowed.data());
-    const unsigned low_span = forbidden_flags(s.LowCountAllowed.data());
+    const unsigned even_sum = forbidden_flags(s.even_sum_flags);
+    const unsigned low_span = forbidden_flags(s.low_span_flags);
     unsigned reject = 0;
-    if (s.ParityTestOn) {
+    if (s.test_on(FilterSettings::kParity)) {
         unsigned odd = 0;
         for (int i = 0; i < N; ++i) odd |= (v[i] & 1u) << i;
         reject |= kCountBit<N>[odd] & even_sum;
     }
-    if (s.HighLowTestOn) {
+    if (s.test_on(FilterSettings::kHighLow)) {
         unsigned high = 0;
-        for (int i = 0; i < N; ++i) high |= static_cast<unsigned>(static_cast<std::int32_t>(v[i]) > s.HighLowLimit) << i;
+        for (int i = 0; i < N; ++i) high |= static_cast<unsigned>(static_cast<std::int32_t>(v[i]) > s.high_low_limit) << i;
         reject |= kCountBit<N>[high] & low_span;
     }
-    if (s.SumTestOn | s.SpanTestOn) {
+    if (s.test_on(FilterSettings::kSum) | s.test_on(FilterSettings::kSpan)) {
         std::int32_t sum = 0;
         for (int i = 0; i < N; ++i) sum += static_cast<std::int32_t>(v[i]);
         const std::int32_t span = static_cast<std::int32_t>(v[N - 1]) - static_cast<std::int32_t>(v[0]);
-        const unsigned above = above_bounds(sum, s.SumBounds.data()) | above_bounds(span, s.SpanBounds.data()) << 8;
+        const unsigned above = above_bounds(sum, s.sum_bounds) | above_bounds(span, s.span_bounds) << 8;
         const unsigned hits = ranges_from(above) & ((even_sum >> 8) | (low_span & 0xFF00u));
-        if (s.SumTestOn) reject |= hits & 0x00FFu;
-        if (s.SpanTestOn) reject |= hits & 0xFF00u;
+        if (s.test_on(FilterSettings::kSum)) reject |= hits & 0x00FFu;
+        if (s.test_on(FilterSettings::kSpan)) reject |= hits & 0xFF00u;
     }
-    if (s.RunTestOn) {
+    if (s.test_on(FilterSettings::kRun)) {
         unsigned continues = 0;
         for (int i = 0; i < N - 1; ++i) continues |= static_cast<unsigned>(v[i + 1] == v[i] + 1u) << i;
-        reject |= kPatternBit<N>[continues] & forbidden_flags(s.RunPatternAllowed.data());
+        reject |= kPatternBit<N>[continues] & forbidden_flags(s.run_pattern_allowed);
     }
     return reject == 0;
 }

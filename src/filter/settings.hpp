@@ -7,64 +7,60 @@
 
 namespace brovanta::filter {
 
-// The host's values exactly as they arrived, flags cut to 8 bits. The byte
-// arrays are laid out in 16-byte groups so that one vector load and compare
-// yields the forbidden classes of two tests at once; slot 0 of the 1-based
-// range and pattern arrays is never written and stays 0.
+// The host's values exactly as they arrived, flags cut to 8 bits. Flags that
+// the vector filter compares together share one aligned array, so each vector
+// load reads one member only: the eight-byte switch block, and one 16-byte
+// block per pair of tests (counts 0..7 in bytes 0..7, ranges 1..7 in bytes
+// 9..15). The named accessors are the only way in. Byte 8 of the pair blocks,
+// slot 0 of the run patterns and bytes 5..7 of the switches are never written
+// and stay 0.
 struct FilterSettings {
-    std::uint8_t ParityTestOn;
-    std::uint8_t SumTestOn;
-    std::uint8_t HighLowTestOn;
-    std::uint8_t SpanTestOn;
-    std::uint8_t RunTestOn;
-    std::array<std::uint8_t, 5> ReservedFlags;  // entries 1..4
+    alignas(8) std::array<std::uint8_t, 8> switches;           // bytes 0..4
+    std::array<std::uint8_t, 5> reserved_flags;                // entries 1..4
+    alignas(16) std::array<std::uint8_t, 16> even_sum_flags;   // even counts, sum ranges
+    alignas(16) std::array<std::uint8_t, 16> low_span_flags;   // low counts, span ranges
+    alignas(16) std::array<std::uint8_t, 16> run_pattern_allowed;  // entries 1..15
+    alignas(16) std::array<std::int32_t, 8> sum_bounds;        // entries 0..7
+    alignas(16) std::array<std::int32_t, 8> span_bounds;       // entries 0..7
+    std::int32_t high_low_limit;
 
-    alignas(16) std::array<std::uint8_t, 8> EvenCountAllowed;  // entries 0..7
-    std::array<std::uint8_t, 8> SumRangeAllowed;               // entries 1..7
-    std::array<std::uint8_t, 8> LowCountAllowed;               // entries 0..7
-    std::array<std::uint8_t, 8> SpanRangeAllowed;              // entries 1..7
-    std::array<std::uint8_t, 16> RunPatternAllowed;            // entries 1..15
+    enum Switch : std::size_t { kParity, kSum, kHighLow, kSpan, kRun };
+    static constexpr std::size_t kRangeOffset = 8;  // range r sits in byte 8 + r of a pair block
 
-    alignas(16) std::array<std::int32_t, 8> SumBounds;  // entries 0..7
-    std::array<std::int32_t, 8> SpanBounds;             // entries 0..7
-    std::int32_t HighLowLimit;
+    constexpr std::uint8_t test_on(Switch s) const noexcept { return switches[s]; }
+    constexpr std::uint8_t& even_count_allowed(std::size_t k) noexcept { return even_sum_flags[k]; }
+    constexpr std::uint8_t& sum_range_allowed(std::size_t r) noexcept { return even_sum_flags[kRangeOffset + r]; }
+    constexpr std::uint8_t& low_count_allowed(std::size_t k) noexcept { return low_span_flags[k]; }
+    constexpr std::uint8_t& span_range_allowed(std::size_t r) noexcept { return low_span_flags[kRangeOffset + r]; }
 };
-
-// The vector filter reads the five switches as one 8-byte load.
-static_assert(offsetof(FilterSettings, RunTestOn) == offsetof(FilterSettings, ParityTestOn) + 4);
-static_assert(offsetof(FilterSettings, ReservedFlags) + sizeof(FilterSettings::ReservedFlags) >=
-              offsetof(FilterSettings, ParityTestOn) + 8);
 
 constexpr std::uint8_t flag(std::int32_t argument) noexcept {
     return static_cast<std::uint8_t>(static_cast<std::uint32_t>(argument) & 0xFFu);
 }
 
-// Arguments 1..56 of the first loader, in host order.
-using Part1Arguments = std::array<std::int32_t, 56>;
-// Arguments 1..15 of the second loader.
+// GetParameters1's arguments 1..56, in host order: the five switches and the
+// classes, bounds and limit of the count and range tests.
+using CountAndRangeArguments = std::array<std::int32_t, 56>;
+// GetParameters2's arguments 1..15: the allowed run patterns.
 using RunPatternArguments = std::array<std::int32_t, 15>;
 
 // Writes every field the first loader owns and nothing else; no value is
 // looked at, compared or normalised.
-inline void load_part1(FilterSettings& s, const Part1Arguments& a) noexcept {
+inline void load_counts_and_ranges(FilterSettings& s, const CountAndRangeArguments& a) noexcept {
     // a[i - 1] is argument i.
-    s.ParityTestOn = flag(a[0]);
-    s.SumTestOn = flag(a[1]);
-    s.HighLowTestOn = flag(a[2]);
-    s.SpanTestOn = flag(a[3]);
-    s.RunTestOn = flag(a[4]);
-    for (int i = 1; i <= 4; ++i) s.ReservedFlags[i] = flag(a[4 + i]);
-    for (int k = 0; k <= 7; ++k) s.EvenCountAllowed[k] = flag(a[9 + k]);
-    for (int r = 1; r <= 7; ++r) s.SumRangeAllowed[r] = flag(a[16 + r]);
-    for (int i = 0; i <= 7; ++i) s.SumBounds[i] = a[24 + i];
-    for (int k = 0; k <= 7; ++k) s.LowCountAllowed[k] = flag(a[32 + k]);
-    for (int r = 1; r <= 7; ++r) s.SpanRangeAllowed[r] = flag(a[39 + r]);
-    for (int i = 0; i <= 7; ++i) s.SpanBounds[i] = a[47 + i];
-    s.HighLowLimit = a[55];
+    for (std::size_t i = 0; i < 5; ++i) s.switches[i] = flag(a[i]);
+    for (std::size_t i = 1; i <= 4; ++i) s.reserved_flags[i] = flag(a[4 + i]);
+    for (std::size_t k = 0; k <= 7; ++k) s.even_count_allowed(k) = flag(a[9 + k]);
+    for (std::size_t r = 1; r <= 7; ++r) s.sum_range_allowed(r) = flag(a[16 + r]);
+    for (std::size_t i = 0; i <= 7; ++i) s.sum_bounds[i] = a[24 + i];
+    for (std::size_t k = 0; k <= 7; ++k) s.low_count_allowed(k) = flag(a[32 + k]);
+    for (std::size_t r = 1; r <= 7; ++r) s.span_range_allowed(r) = flag(a[39 + r]);
+    for (std::size_t i = 0; i <= 7; ++i) s.span_bounds[i] = a[47 + i];
+    s.high_low_limit = a[55];
 }
 
 inline void load_run_patterns(FilterSettings& s, const RunPatternArguments& a) noexcept {
-    for (int p = 1; p <= 15; ++p) s.RunPatternAllowed[p] = flag(a[p - 1]);
+    for (std::size_t p = 1; p <= 15; ++p) s.run_pattern_allowed[p] = flag(a[p - 1]);
 }
 
 }  // namespace brovanta::filter

@@ -83,7 +83,7 @@ BROVANTA_API void BROVANTA_CALL GetParameters1(
     std::int32_t a43, std::int32_t a44, std::int32_t a45, std::int32_t a46, std::int32_t a47,
     std::int32_t a48, std::int32_t a49, std::int32_t a50, std::int32_t a51, std::int32_t a52,
     std::int32_t a53, std::int32_t a54, std::int32_t a55, std::int32_t a56) {
-    brovanta::filter::load_part1(
+    brovanta::filter::load_counts_and_ranges(
         g_settings, {a1,  a2,  a3,  a4,  a5,  a6,  a7,  a8,  a9,  a10, a11, a12, a13, a14,
                      a15, a16, a17, a18, a19, a20, a21, a22, a23, a24, a25, a26, a27, a28,
                      a29, a30, a31, a32, a33, a34, a35, a36, a37, a38, a39, a40, a41, a42,
