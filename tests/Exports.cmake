@@ -1,7 +1,7 @@
 # Export-table checks of the built library and, for Windows, a plain C host that loads the DLL by ordinal and by name.
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND)
-  set(BROVANTA_CHECK_EXPORTS ${CMAKE_CURRENT_SOURCE_DIR}/check_exports.py)
+  set(BROVANTA_CHECK_EXPORTS ${CMAKE_CURRENT_SOURCE_DIR}/check_exports.py --exports ${BROVANTA_EXPORT_LIST})
   add_test(NAME exports_checker COMMAND ${Python3_EXECUTABLE} ${BROVANTA_CHECK_EXPORTS} selftest)
   if(WIN32)
     set(BROVANTA_OBJDUMP "${CMAKE_OBJDUMP}")

@@ -1,9 +1,12 @@
 # Checks the built library's export table: exactly the eight exports, and nothing that pins it in memory or pulls in other DLLs.
 """Usage:
 
-  check_exports.py elf --nm NM --readelf READELF libbrovanta.so
-  check_exports.py pe --objdump OBJDUMP brovanta.dll
-  check_exports.py selftest
+  check_exports.py --exports exports.txt elf --nm NM --readelf READELF libbrovanta.so
+  check_exports.py --exports exports.txt pe --objdump OBJDUMP brovanta.dll
+  check_exports.py --exports exports.txt selftest
+
+exports.txt is the library's export list (src/interface/exports.txt): lines of
+"ordinal name argument_count", "#" starting a comment.
 
 Prints one line per problem and exits 1 if there is any.
 """
@@ -13,17 +16,22 @@ import re
 import subprocess
 import sys
 
-# Export name -> ordinal, as the public header documents them.
-EXPORTS = {
-    "GetParametersOpt": 1,
-    "Optimizacija": 2,
-    "NapuniTempreducedSys": 3,
-    "dSkrati7": 4,
-    "dSkrati6": 5,
-    "dSkrati5": 6,
-    "GetParameters2": 7,
-    "GetParameters1": 8,
-}
+# Export name -> ordinal, read from the export list by read_exports().
+EXPORTS = {}
+
+
+def read_exports(path):
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            fields = line.split()
+            if len(fields) != 3 or not fields[0].isdigit() or not fields[2].isdigit():
+                raise SystemExit(f"{path}:{number}: not 'ordinal name argument_count': {line}")
+            EXPORTS[fields[1]] = int(fields[0])
+    if not EXPORTS:
+        raise SystemExit(f"{path}: no exports listed")
 
 # The only DLLs a host may need besides the library itself.
 ALLOWED_IMPORTS = {"kernel32.dll", "msvcrt.dll"}
@@ -123,7 +131,7 @@ def pe_problems(objdump_out):
         if name in EXPORTS and ordinal != EXPORTS[name]:
             problems.append(f"{name} has ordinal {ordinal}, not {EXPORTS[name]}")
     if sorted(address_table) != sorted(EXPORTS.values()):
-        problems.append(f"export address table has ordinals {sorted(address_table)}, not 1..8")
+        problems.append(f"export address table has ordinals {sorted(address_table)}, not {sorted(EXPORTS.values())}")
     for ordinal, kind in sorted(address_table.items()):
         if "Forwarder" in kind:
             problems.append(f"ordinal {ordinal} is a forwarder")
@@ -143,14 +151,12 @@ def check_pe(args):
 
 # ---- The checker's own test ----------------------------------------------------
 
-GOOD_NM = "".join(f"0000000000001000 T {name}\n" for name in EXPORTS)
-GOOD_DYNSYMS = "".join(
-    f"    {i}: 0000000000001000    10 FUNC    GLOBAL DEFAULT   12 {name}\n" for i, name in enumerate(EXPORTS, 16))
 GOOD_DYNAMIC = " 0x000000000000000e (SONAME)             Library soname: [libbrovanta.so]\n"
 
 
-def good_pe(names=None, addresses=8, dlls=("KERNEL32.dll", "msvcrt.dll")):
+def good_pe(names=None, addresses=None, dlls=("KERNEL32.dll", "msvcrt.dll")):
     names = names if names is not None else dict(EXPORTS)
+    addresses = addresses if addresses is not None else len(EXPORTS)
     text = "Ordinal Base 			1\n\nExport Address Table -- Ordinal Base 1\n"
     text += "".join(f"\t[{i:4}] +base[{i + 1:4}] 14c0 Export RVA\n" for i in range(addresses))
     text += "\n[Ordinal/Name Pointer] Table\n"
@@ -161,6 +167,9 @@ def good_pe(names=None, addresses=8, dlls=("KERNEL32.dll", "msvcrt.dll")):
 
 def selftest():
     failures = []
+    GOOD_NM = "".join(f"0000000000001000 T {name}\n" for name in EXPORTS)
+    GOOD_DYNSYMS = "".join(
+        f"    {i}: 0000000000001000    10 FUNC    GLOBAL DEFAULT   12 {name}\n" for i, name in enumerate(EXPORTS, 16))
 
     def expect(label, problems, clean):
         if bool(problems) == clean:
@@ -176,7 +185,7 @@ def selftest():
     expect("swapped ordinals", pe_problems(good_pe(swapped)), False)
     decorated = {("_" + n + "@12" if n == "GetParametersOpt" else n): o for n, o in EXPORTS.items()}
     expect("decorated name", pe_problems(good_pe(decorated)), False)
-    expect("ninth export", pe_problems(good_pe(addresses=9)), False)
+    expect("one export too many", pe_problems(good_pe(addresses=len(EXPORTS) + 1)), False)
     expect("extra DLL", pe_problems(good_pe(dlls=("KERNEL32.dll", "msvcrt.dll", "libstdc++-6.dll"))), False)
     expect("no exports at all", pe_problems("DLL Name: KERNEL32.dll\n"), False)
     for failure in failures:
@@ -187,6 +196,7 @@ def selftest():
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--exports", required=True, help="the export list, src/interface/exports.txt")
     sub = parser.add_subparsers(dest="mode", required=True)
     elf = sub.add_parser("elf")
     elf.add_argument("--nm", default="nm")
@@ -197,6 +207,7 @@ def main():
     pe.add_argument("library")
     sub.add_parser("selftest")
     args = parser.parse_args()
+    read_exports(args.exports)
 
     if args.mode == "selftest":
         return 1 if selftest() else 0

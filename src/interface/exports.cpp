@@ -13,8 +13,9 @@ namespace {
 
 using brovanta::filter::FilterSettings;
 
-// The module state: constant-initialised to zero, so loading runs no code for
-// it; the store's destructor releases its memory when the library is unloaded.
+// The module state: constant-initialised to zero, so no constructor runs at
+// load. Loading still runs one piece of start-up code: it registers the store's
+// destructor, which releases the rows when the library is unloaded.
 constinit FilterSettings g_settings{};
 constinit brovanta::reduce::RowStore g_store{};
 
