@@ -50,8 +50,8 @@ void report(benchmark::State& state, std::int64_t kept) {
 void BM_Library(benchmark::State& state) {
     brovanta::test::Library lib;
     const auto& api = lib.api();
-    api.load1(kTypical);
-    api.load2(kRuns);
+    api.load_counts_and_ranges(kTypical);
+    api.load_run_patterns(kRuns);
     const auto fn = api.dSkrati6;
     std::int64_t kept = 0;
     for (auto _ : state) {
@@ -91,8 +91,8 @@ void BM_LiteralExport(benchmark::State& state) {
 // settings out of the enumeration: the literal code at its very best.
 void BM_LiteralInlined(benchmark::State& state) {
     brovanta::model::Filter model;
-    model.load1(kTypical);
-    model.load2(kRuns);
+    model.load_counts_and_ranges(kTypical);
+    model.load_run_patterns(kRuns);
     std::int64_t kept = 0;
     for (auto _ : state) {
         kept = enumerate_6_of_49([&model](auto... n) {

@@ -15,8 +15,8 @@ LITERAL_API void literal_load(const std::int32_t* part1, const std::int32_t* run
     std::array<std::int32_t, 15> r{};
     for (int i = 0; i < 56; ++i) a[i] = part1[i];
     for (int i = 0; i < 15; ++i) r[i] = runs[i];
-    g_model.load1(a);
-    g_model.load2(r);
+    g_model.load_counts_and_ranges(a);
+    g_model.load_run_patterns(r);
 }
 
 LITERAL_API std::int32_t dSkrati6(std::int32_t n1, std::int32_t n2, std::int32_t n3, std::int32_t n4,

@@ -1,4 +1,4 @@
-# Install rules: the library, both host headers, the CMake package (brovanta::brovanta) and a pkg-config file.
+# Install rules: the library, the host headers, the CMake package (brovanta::brovanta) and a pkg-config file.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -9,6 +9,7 @@ install(TARGETS brovanta EXPORT brovantaTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/brovanta.h ${PROJECT_SOURCE_DIR}/include/brovanta.hpp
+  ${PROJECT_SOURCE_DIR}/include/brovanta_settings.hpp ${PROJECT_SOURCE_DIR}/include/brovanta_loader.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 install(EXPORT brovantaTargets NAMESPACE brovanta:: DESTINATION ${BROVANTA_CMAKE_DIR})

@@ -32,7 +32,7 @@ std::int32_t fold_rows(std::int32_t rows) { return rows > kMaxRows ? rows % (kMa
 
 class Run {
 public:
-    Run(const test::Api& api, Reader& in) : api_(api), in_(in) {}
+    Run(const brovanta::Api& api, Reader& in) : api_(api), in_(in) {}
 
     void all() {
         while (!in_.empty()) {
@@ -80,15 +80,15 @@ private:
             case Op::Load2: {
                 std::array<std::int32_t, 15> a{};
                 for (auto& v : a) v = in_.value();
-                api_.load2(a);
-                filter_.load2(a);
+                api_.load_run_patterns(a);
+                filter_.load_run_patterns(a);
                 break;
             }
             case Op::Load1: {
                 std::array<std::int32_t, 56> a{};
                 for (auto& v : a) v = in_.value();
-                api_.load1(a);
-                filter_.load1(a);
+                api_.load_counts_and_ranges(a);
+                filter_.load_counts_and_ranges(a);
                 break;
             }
         }
@@ -118,7 +118,7 @@ private:
                             std::to_string(store_.next_row) + ")");
     }
 
-    const test::Api& api_;
+    const brovanta::Api& api_;
     Reader& in_;
     model::Filter filter_;
     model::Store store_;

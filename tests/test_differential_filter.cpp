@@ -169,10 +169,10 @@ TEST(DifferentialFilter, MatchesTheModel) {
         for (int round = 0; round < kSettingsPerSeed; ++round) {
             const RandomSettings s = draw_settings(d);
             brovanta::model::Filter model;
-            model.load1(s.one);
-            model.load2(s.two);
-            api.load1(s.one);
-            api.load2(s.two);
+            model.load_counts_and_ranges(s.one);
+            model.load_run_patterns(s.two);
+            api.load_counts_and_ranges(s.one);
+            api.load_run_patterns(s.two);
             for (int n = 5; n <= 7; ++n)
                 for (int k = 0; k < kCombinationsPerSize; ++k) {
                     const std::vector<std::int32_t> c = draw_combination(d, n);

@@ -16,7 +16,7 @@
 
 namespace {
 
-using brovanta::test::Api;
+using brovanta::Api;
 using brovanta::test::Library;
 using Combo = std::vector<std::int32_t>;
 
@@ -83,8 +83,8 @@ public:
     const Api& api = lib.api();
 
     void load(const Settings& s, const std::array<std::int32_t, 15>& runs = run_flags(1)) {
-        api.load1(s.a);
-        api.load2(runs);
+        api.load_counts_and_ranges(s.a);
+        api.load_run_patterns(runs);
     }
     std::int32_t judge(const Combo& c) const { return api.judge(c); }
 };
@@ -486,34 +486,34 @@ TEST_F(Filter, LoadersOwnTheirOwnFields) {
     const Combo five{1, 2, 3, 4, 5};  // pattern 7, two even numbers
 
     // Run test on and never a GetParameters2: every run flag is 0.
-    api.load1(Settings{}.run(1).a);
+    api.load_counts_and_ranges(Settings{}.run(1).a);
     for (const Combo& c : sample_combinations()) EXPECT_EQ(judge(c), 0) << show(c);
-    api.load2(run_flags(1));
+    api.load_run_patterns(run_flags(1));
     for (const Combo& c : sample_combinations()) EXPECT_EQ(judge(c), 1) << show(c);
 
     // GetParameters2 alone leaves the run switch and the parity settings on.
-    api.load1(Settings{}.run(1).parity(1).all_even(1).even(2, 0).a);
+    api.load_counts_and_ranges(Settings{}.run(1).parity(1).all_even(1).even(2, 0).a);
     EXPECT_EQ(judge(five), 0);
     EXPECT_EQ(judge(Combo{1, 2, 3, 5, 7}), 1);
     std::array<std::int32_t, 15> runs = run_flags(1);
     runs[6] = 0;
-    api.load2(runs);
+    api.load_run_patterns(runs);
     EXPECT_EQ(judge(Combo{1, 3, 5, 7, 9}), 1);      // pattern 1, no even number
     EXPECT_EQ(judge(Combo{12, 13, 14, 15, 16}), 0); // pattern 7, now forbidden
     EXPECT_EQ(judge(Combo{2, 4, 5, 7, 9}), 0);      // two even numbers: parity still on
     EXPECT_EQ(judge(Combo{2, 3, 5, 7, 9}), 1);
 
     // GetParameters1 alone leaves the run flags as loaded.
-    api.load1(Settings{}.run(1).a);
+    api.load_counts_and_ranges(Settings{}.run(1).a);
     EXPECT_EQ(judge(Combo{12, 13, 14, 15, 16}), 0);
     EXPECT_EQ(judge(five), 0);
     EXPECT_EQ(judge(Combo{2, 4, 5, 7, 9}), 1);
 
     // A GetParameters1 with every switch 0 turns every test off, whatever
     // the run flags say.
-    api.load2(run_flags(0));
+    api.load_run_patterns(run_flags(0));
     EXPECT_EQ(judge(five), 0);
-    api.load1(Settings{}.all_even(0).a);
+    api.load_counts_and_ranges(Settings{}.all_even(0).a);
     for (const Combo& c : sample_combinations()) EXPECT_EQ(judge(c), 1) << show(c);
 }
 
@@ -538,12 +538,12 @@ TEST_F(Filter, GetParameters1NeverWritesRunFlags) {
     // with the run test on and every other field 0, or some other value.
     std::array<std::int32_t, 15> runs{};
     for (int k = 1; k <= 15; ++k) runs[static_cast<std::size_t>(k - 1)] = k % 2 == 0 ? 1 : 0;
-    api.load2(runs);
+    api.load_run_patterns(runs);
     for (std::int32_t fill : {0, 1, 255, 0x5A5A5A5A, -1}) {
         Settings s;
         for (std::size_t i = 5; i < s.a.size(); ++i) s.a[i] = fill;
         s.run(1);
-        api.load1(s.a);
+        api.load_counts_and_ranges(s.a);
         for (const auto& [c, flag] : one_per_pattern())
             EXPECT_EQ(judge(c), flag % 2 == 0 ? 1 : 0) << show(c) << " (pattern " << flag << "), other fields " << fill;
     }
@@ -556,13 +556,13 @@ TEST_F(Filter, GetParameters2WritesOnlyRunFlags) {
     s.all_even(1).even(1, 0).even(4, 0).all_low(1).low(2, 0).low(6, 0).limit(30);
     s.sum_bounds({0, 20, 40, 60, 80, 100, 150, 1800}).all_sum_flags(1).sum_flag(2, 0).sum_flag(7, 0);
     s.span_bounds({-300, -1, 3, 5, 10, 100, 200, 255}).all_span_flags(1).span_flag(1, 0).span_flag(4, 0);
-    api.load1(s.a);
+    api.load_counts_and_ranges(s.a);
     std::vector<std::int32_t> expected;
     for (const Combo& c : sample_combinations()) expected.push_back(judge(c));
     ASSERT_NE(std::count(expected.begin(), expected.end(), 0), 0);
     ASSERT_NE(std::count(expected.begin(), expected.end(), 1), 0);
     for (std::int32_t v : {0, 1, 255, 256, -1, INT_MIN, 0x01010101}) {
-        api.load2(run_flags(v));
+        api.load_run_patterns(run_flags(v));
         for (std::size_t i = 0; i < expected.size(); ++i)
             EXPECT_EQ(judge(sample_combinations()[i]), expected[i])
                 << "run flags " << v << ", " << show(sample_combinations()[i]);

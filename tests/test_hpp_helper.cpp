@@ -196,11 +196,11 @@ TEST(HelperRoundTrip, BuiltSettingsJudgeAsTheRawArgumentsDo) {
         std::vector<bool> helper;
         each_combination(n, size, [&](const std::vector<std::int32_t>& c) { helper.push_back(lib.judge(c)); });
 
-        raw.api().load1(typical_raw());
-        raw.api().load2(no_run_of_four_raw(size));
+        raw.api().load_counts_and_ranges(typical_raw());
+        raw.api().load_run_patterns(no_run_of_four_raw(size));
         brovanta::model::Filter model;
-        model.load1(typical_raw());
-        model.load2(no_run_of_four_raw(size));
+        model.load_counts_and_ranges(typical_raw());
+        model.load_run_patterns(no_run_of_four_raw(size));
         std::size_t i = 0, kept = 0, differ = 0, off_model = 0;
         each_combination(n, size, [&](const std::vector<std::int32_t>& c) {
             const bool r = raw.api().judge(c) != 0;

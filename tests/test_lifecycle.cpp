@@ -11,7 +11,7 @@
 
 namespace {
 
-using brovanta::test::Api;
+using brovanta::Api;
 using brovanta::test::Library;
 using Settings = std::array<std::int32_t, 56>;
 using RunFlags = std::array<std::int32_t, 15>;
@@ -65,7 +65,7 @@ TEST_F(Lifecycle, FreshLoadIsTheZeroState) {
     for (const auto& c : combinations()) EXPECT_EQ(api.judge(c), 1);
     EXPECT_EQ(api.Optimizacija(), 1);
     // Loading the run switch alone meets run flags that are still 0.
-    api.load1(only_run_test());
+    api.load_counts_and_ranges(only_run_test());
     for (const auto& c : combinations()) EXPECT_EQ(api.judge(c), 0);
 }
 
@@ -73,8 +73,8 @@ TEST_F(Lifecycle, ReloadStartsAgainFromZero) {
     {
         Library lib;
         const Api& api = lib.api();
-        api.load1(reject_everything());
-        api.load2(all_runs(1));
+        api.load_counts_and_ranges(reject_everything());
+        api.load_run_patterns(all_runs(1));
         for (const auto& c : combinations()) ASSERT_EQ(api.judge(c), 0);
         api.GetParametersOpt(3, 7, 6);
         api.append(A);
@@ -90,7 +90,7 @@ TEST_F(Lifecycle, ReloadStartsAgainFromZero) {
     // Filter group: the rejecting settings are gone, and so are the run flags
     // that the first copy allowed.
     for (const auto& c : combinations()) EXPECT_EQ(api.judge(c), 1);
-    api.load1(only_run_test());
+    api.load_counts_and_ranges(only_run_test());
     for (const auto& c : combinations()) EXPECT_EQ(api.judge(c), 0);
 
     // Store group: no rows, and an append before any sizing goes nowhere.
@@ -146,7 +146,7 @@ TEST_F(Lifecycle, BooleanResultsAreExactlyZeroOrOne) {
     Settings s{};
     s[0] = 255;
     for (int k = 0; k <= 7; ++k) s[static_cast<std::size_t>(9 + k)] = k % 2 == 0 ? 0x100 + 7 : 0x200;
-    api.load1(s);
+    api.load_counts_and_ranges(s);
     EXPECT_EQ(call_as_foreign_host(raw5, 1, 2, 3, 4, 5), 1u);    // two even
     EXPECT_EQ(call_as_foreign_host(raw5, 1, 2, 3, 5, 7), 0u);    // one even
     EXPECT_EQ(call_as_foreign_host(raw6, 2, 3, 5, 7, 9, 11), 0u);
@@ -157,7 +157,7 @@ TEST_F(Lifecycle, BooleanResultsAreExactlyZeroOrOne) {
     EXPECT_EQ(api.dSkrati7(2, 4, 6, 8, 10, 12, 14), 0);
 
     // With every switch off, every answer is a plain 1.
-    api.load1(Settings{});
+    api.load_counts_and_ranges(Settings{});
     EXPECT_EQ(call_as_foreign_host(raw5, 255, 255, 255, 255, 255), 1u);
     EXPECT_EQ(call_as_foreign_host(raw6, -1, -1, -1, -1, -1, -1), 1u);
     EXPECT_EQ(call_as_foreign_host(raw7, 0, 0, 0, 0, 0, 0, 0), 1u);
@@ -169,19 +169,19 @@ TEST_F(Lifecycle, FilterAndStoreShareNothing) {
     // Run test on with only flag 7 (five consecutive) forbidden.
     RunFlags runs = all_runs(1);
     runs[6] = 0;
-    api.load1(only_run_test());
+    api.load_counts_and_ranges(only_run_test());
     api.GetParametersOpt(3, 7, 6);  // the store's arguments look like settings
-    api.load2(runs);
+    api.load_run_patterns(runs);
     api.append(A);
     EXPECT_EQ(api.dSkrati5(1, 2, 3, 4, 5), 0);
     EXPECT_EQ(api.dSkrati5(1, 2, 3, 4, 6), 1);
     api.append(B);
     EXPECT_EQ(api.Optimizacija(), 1);  // A, B, 0
-    api.load1(reject_everything());
+    api.load_counts_and_ranges(reject_everything());
     api.append(B);
     EXPECT_EQ(api.Optimizacija(), 2);  // A, B, B
     EXPECT_EQ(api.dSkrati5(1, 2, 3, 4, 6), 0);
-    api.load1(only_run_test());
+    api.load_counts_and_ranges(only_run_test());
     EXPECT_EQ(api.dSkrati5(1, 2, 3, 4, 6), 1);
     EXPECT_EQ(api.dSkrati5(1, 2, 3, 4, 5), 0) << "the run flags should have survived the store calls";
     api.GetParametersOpt(-1, 0, 0);

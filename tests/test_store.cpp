@@ -28,7 +28,7 @@
 
 namespace {
 
-using brovanta::test::Api;
+using brovanta::Api;
 using brovanta::test::Library;
 using Row = std::array<std::int32_t, 7>;
 

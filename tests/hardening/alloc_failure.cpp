@@ -84,7 +84,7 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 
 namespace {
 
-using brovanta::test::Api;
+using brovanta::Api;
 using brovanta::test::Library;
 
 // How a child ended: its wait status and what it wrote to stderr.

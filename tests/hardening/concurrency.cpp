@@ -22,7 +22,7 @@
 
 namespace {
 
-using brovanta::test::Api;
+using brovanta::Api;
 using brovanta::test::Library;
 
 constexpr int kJudges = 64;
@@ -88,10 +88,10 @@ int main(int argc, char** argv) {
     Library library;
     const Api& api = library.api();
     brovanta::model::Filter filter;
-    api.load1(settings());
-    api.load2(patterns());
-    filter.load1(settings());
-    filter.load2(patterns());
+    api.load_counts_and_ranges(settings());
+    api.load_run_patterns(patterns());
+    filter.load_counts_and_ranges(settings());
+    filter.load_run_patterns(patterns());
 
     // The single-threaded answers, combinations of all three sizes: mostly
     // ascending runs and scattered numbers, some out of order.
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
             // races even if every judge has already finished: reading the
             // counter would order it after their reads.
             do {
-                api.load1(settings());
+                api.load_counts_and_ranges(settings());
             } while (judges_running.load() > 0);
         });
     for (auto& t : threads) t.join();

@@ -14,7 +14,7 @@
 
 namespace {
 
-using brovanta::test::Api;
+using brovanta::Api;
 using brovanta::test::Library;
 
 [[noreturn]] void fail(long cycle, const char* what) {
@@ -43,8 +43,8 @@ void use(const Api& api, long cycle) {
     std::array<std::int32_t, 56> settings{};
     settings[0] = 1;  // parity on, every even count forbidden: everything is rejected
     settings[4] = static_cast<std::int32_t>(cycle & 1);  // run test on in odd cycles, with no patterns
-    api.load1(settings);
-    filter.load1(settings);
+    api.load_counts_and_ranges(settings);
+    filter.load_counts_and_ranges(settings);
     const std::array<std::int32_t, 7> combination{3, 8, 13, 20, 21, 22, 40};
     if (api.dSkrati7(3, 8, 13, 20, 21, 22, 40) != (filter.judge(combination.data(), 7) ? 1 : 0))
         fail(cycle, "dSkrati7 differs from the model");

@@ -28,7 +28,7 @@ struct Filter {
     std::uint8_t run_allowed[16] = {};  // 1..15
 
     // arg[i - 1] is argument i of the 56-argument loader.
-    void load1(const std::array<std::int32_t, 56>& arg) {
+    void load_counts_and_ranges(const std::array<std::int32_t, 56>& arg) {
         parity_on = low8(arg[0]);
         sum_on = low8(arg[1]);
         highlow_on = low8(arg[2]);
@@ -44,7 +44,7 @@ struct Filter {
         highlow_limit = arg[56 - 1];
     }
 
-    void load2(const std::array<std::int32_t, 15>& arg) {
+    void load_run_patterns(const std::array<std::int32_t, 15>& arg) {
         for (int p = 1; p <= 15; ++p) run_allowed[p] = low8(arg[p - 1]);
     }
 
