@@ -234,26 +234,26 @@ inline bool passes(const FilterSettings& s, const std::array<std::uint32_t, N>& 
     const unsigned even_sum = forbidden_flags(s.even_sum_flags);
     const unsigned low_span = forbidden_flags(s.low_span_flags);
     unsigned reject = 0;
-    if (s.test_on(FilterSettings::kParity)) {
+    if (s.parity_test_on()) {
         unsigned odd = 0;
         for (int i = 0; i < N; ++i) odd |= (v[i] & 1u) << i;
         reject |= kCountBit<N>[odd] & even_sum;
     }
-    if (s.test_on(FilterSettings::kHighLow)) {
+    if (s.high_low_test_on()) {
         unsigned high = 0;
         for (int i = 0; i < N; ++i) high |= static_cast<unsigned>(static_cast<std::int32_t>(v[i]) > s.high_low_limit) << i;
         reject |= kCountBit<N>[high] & low_span;
     }
-    if (s.test_on(FilterSettings::kSum) | s.test_on(FilterSettings::kSpan)) {
+    if (s.sum_test_on() | s.span_test_on()) {
         std::int32_t sum = 0;
         for (int i = 0; i < N; ++i) sum += static_cast<std::int32_t>(v[i]);
         const std::int32_t span = static_cast<std::int32_t>(v[N - 1]) - static_cast<std::int32_t>(v[0]);
         const unsigned above = above_bounds(sum, s.sum_bounds) | above_bounds(span, s.span_bounds) << 8;
         const unsigned hits = ranges_from(above) & ((even_sum >> 8) | (low_span & 0xFF00u));
-        if (s.test_on(FilterSettings::kSum)) reject |= hits & 0x00FFu;
-        if (s.test_on(FilterSettings::kSpan)) reject |= hits & 0xFF00u;
+        if (s.sum_test_on()) reject |= hits & 0x00FFu;
+        if (s.span_test_on()) reject |= hits & 0xFF00u;
     }
-    if (s.test_on(FilterSettings::kRun)) {
+    if (s.run_test_on()) {
         unsigned continues = 0;
         for (int i = 0; i < N - 1; ++i) continues |= static_cast<unsigned>(v[i + 1] == v[i] + 1u) << i;
         reject |= kPatternBit<N>[continues] & forbidden_flags(s.run_pattern_allowed);

@@ -15,7 +15,7 @@ namespace brovanta::filter {
 // slot 0 of the run patterns and bytes 5..7 of the switches are never written
 // and stay 0.
 struct FilterSettings {
-    alignas(8) std::array<std::uint8_t, 8> switches;           // bytes 0..4
+    alignas(8) std::array<std::uint8_t, 8> switches;           // parity, sum, high/low, span, run
     std::array<std::uint8_t, 5> reserved_flags;                // entries 1..4
     alignas(16) std::array<std::uint8_t, 16> even_sum_flags;   // even counts, sum ranges
     alignas(16) std::array<std::uint8_t, 16> low_span_flags;   // low counts, span ranges
@@ -24,10 +24,13 @@ struct FilterSettings {
     alignas(16) std::array<std::int32_t, 8> span_bounds;       // entries 0..7
     std::int32_t high_low_limit;
 
-    enum Switch : std::size_t { kParity, kSum, kHighLow, kSpan, kRun };
     static constexpr std::size_t kRangeOffset = 8;  // range r sits in byte 8 + r of a pair block
 
-    constexpr std::uint8_t test_on(Switch s) const noexcept { return switches[s]; }
+    constexpr std::uint8_t parity_test_on() const noexcept { return switches[0]; }
+    constexpr std::uint8_t sum_test_on() const noexcept { return switches[1]; }
+    constexpr std::uint8_t high_low_test_on() const noexcept { return switches[2]; }
+    constexpr std::uint8_t span_test_on() const noexcept { return switches[3]; }
+    constexpr std::uint8_t run_test_on() const noexcept { return switches[4]; }
     constexpr std::uint8_t& even_count_allowed(std::size_t k) noexcept { return even_sum_flags[k]; }
     constexpr std::uint8_t& sum_range_allowed(std::size_t r) noexcept { return even_sum_flags[kRangeOffset + r]; }
     constexpr std::uint8_t& low_count_allowed(std::size_t k) noexcept { return low_span_flags[k]; }
