@@ -1,6 +1,7 @@
-# Checks that the README quotes every snippet file exactly as it is built and run (cmake -DDOC=... -DDIR=... -P).
+# Checks that a document quotes each named snippet file exactly as it is built and run (cmake -DDOC=... -DDIR=... -DNAMES=a,b -P).
 file(READ "${DOC}" doc)
-foreach(name host.c host.cpp host.py)
+string(REPLACE "," ";" NAMES "${NAMES}")
+foreach(name IN LISTS NAMES)
   file(READ "${DIR}/${name}" snippet)
   string(FIND "${doc}" "${snippet}" at)
   if(at EQUAL -1)
