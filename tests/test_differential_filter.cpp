@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "reference/model.hpp"
+#include "support/arguments.hpp"
 #include "support/library.hpp"
 
 namespace {
@@ -81,20 +82,21 @@ struct RandomSettings {
 
 RandomSettings draw_settings(Draw& d) {
     RandomSettings s;
-    auto& a = s.one;
+    brovanta::test::Arguments a;
     // How often a flag forbids its class varies from settings to settings, so
     // that every test gets to decide some combinations.
     const std::uint32_t forbid = d.pick({5u, 15u, 35u, 60u});
-    for (int i = 0; i < 5; ++i) a[static_cast<std::size_t>(i)] = draw_flag(d, 45);
-    for (int i = 5; i < 9; ++i) a[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(d.word());
-    for (int i = 9; i < 24; ++i) a[static_cast<std::size_t>(i)] = draw_flag(d, forbid);
-    const auto sum = draw_bounds(d, 0, d.chance(50) ? 350 : 1785);
-    std::copy(sum.begin(), sum.end(), a.begin() + 24);
-    for (int i = 32; i < 47; ++i) a[static_cast<std::size_t>(i)] = draw_flag(d, forbid);
-    const auto span = draw_bounds(d, d.chance(30) ? -255 : 0, d.chance(50) ? 60 : 255);
-    std::copy(span.begin(), span.end(), a.begin() + 47);
+    for (int t = 0; t < 5; ++t) a.test_switch(t, draw_flag(d, 45));
+    for (int i = 1; i <= 4; ++i) a.reserved(i, static_cast<std::int32_t>(d.word()));
+    for (int k = 0; k <= 7; ++k) a.even(k, draw_flag(d, forbid));
+    for (int r = 1; r <= 7; ++r) a.sum_flag(r, draw_flag(d, forbid));
+    a.sum_bounds(draw_bounds(d, 0, d.chance(50) ? 350 : 1785));
+    for (int k = 0; k <= 7; ++k) a.low(k, draw_flag(d, forbid));
+    for (int r = 1; r <= 7; ++r) a.span_flag(r, draw_flag(d, forbid));
+    a.span_bounds(draw_bounds(d, d.chance(30) ? -255 : 0, d.chance(50) ? 60 : 255));
     const std::int32_t limits[] = {-1, 0, 254, 255, 256, INT_MIN, INT_MAX, 0x10000 + 20, -0x10000 + 20, 32767, -32768};
-    a[55] = d.chance(30) ? d.pick(limits) : d.chance(50) ? d.between(0, 255) : d.between(0, 60);
+    a.limit(d.chance(30) ? d.pick(limits) : d.chance(50) ? d.between(0, 255) : d.between(0, 60));
+    s.one = a.a;
     for (auto& f : s.two) f = draw_flag(d, forbid);
     return s;
 }

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/arguments.hpp"
+#include "support/filter_cases.hpp"
 #include "support/library.hpp"
 
 namespace {
@@ -20,42 +22,9 @@ using brovanta::Api;
 using brovanta::test::Library;
 using Combo = std::vector<std::int32_t>;
 
-// The 56 arguments of GetParameters1 by meaning; everything starts at 0.
-struct Settings {
-    std::array<std::int32_t, 56> a{};
-
-    Settings& parity(std::int32_t v) { a[0] = v; return *this; }
-    Settings& sum(std::int32_t v) { a[1] = v; return *this; }
-    Settings& highlow(std::int32_t v) { a[2] = v; return *this; }
-    Settings& span(std::int32_t v) { a[3] = v; return *this; }
-    Settings& run(std::int32_t v) { a[4] = v; return *this; }
-    Settings& reserved(int i, std::int32_t v) { a[static_cast<std::size_t>(4 + i)] = v; return *this; }
-    Settings& even(int k, std::int32_t v) { a[static_cast<std::size_t>(9 + k)] = v; return *this; }
-    Settings& sum_flag(int r, std::int32_t v) { a[static_cast<std::size_t>(16 + r)] = v; return *this; }
-    Settings& sum_bound(int i, std::int32_t v) { a[static_cast<std::size_t>(24 + i)] = v; return *this; }
-    Settings& low(int k, std::int32_t v) { a[static_cast<std::size_t>(32 + k)] = v; return *this; }
-    Settings& span_flag(int r, std::int32_t v) { a[static_cast<std::size_t>(39 + r)] = v; return *this; }
-    Settings& span_bound(int i, std::int32_t v) { a[static_cast<std::size_t>(47 + i)] = v; return *this; }
-    Settings& limit(std::int32_t v) { a[55] = v; return *this; }
-
-    Settings& all_even(std::int32_t v) { for (int k = 0; k <= 7; ++k) even(k, v); return *this; }
-    Settings& all_low(std::int32_t v) { for (int k = 0; k <= 7; ++k) low(k, v); return *this; }
-    Settings& all_sum_flags(std::int32_t v) { for (int r = 1; r <= 7; ++r) sum_flag(r, v); return *this; }
-    Settings& all_span_flags(std::int32_t v) { for (int r = 1; r <= 7; ++r) span_flag(r, v); return *this; }
-    Settings& sum_bounds(const std::array<std::int32_t, 8>& b) { for (int i = 0; i < 8; ++i) sum_bound(i, b[static_cast<std::size_t>(i)]); return *this; }
-    Settings& span_bounds(const std::array<std::int32_t, 8>& b) { for (int i = 0; i < 8; ++i) span_bound(i, b[static_cast<std::size_t>(i)]); return *this; }
-};
-
-// Bounds whose range 1 holds every value: a test on them rejects everything
-// when range 1 is forbidden.
-constexpr std::array<std::int32_t, 8> kEverythingInRange1{INT_MIN, INT_MAX, INT_MAX, INT_MAX,
-                                                          INT_MAX, INT_MAX, INT_MAX, INT_MAX};
-
-std::array<std::int32_t, 15> run_flags(std::int32_t v) {
-    std::array<std::int32_t, 15> f{};
-    f.fill(v);
-    return f;
-}
+using Settings = brovanta::test::Arguments;
+using brovanta::test::kEverythingInRange1;
+using brovanta::test::run_flags;
 
 std::string show(const Combo& c) {
     std::ostringstream s;
@@ -87,6 +56,20 @@ public:
         api.load_run_patterns(runs);
     }
     std::int32_t judge(const Combo& c) const { return api.judge(c); }
+
+    // The sample combinations' answers under what is loaded now. Both answers
+    // must occur, or a change of settings could not show.
+    std::vector<std::int32_t> sample_answers() const {
+        std::vector<std::int32_t> answers;
+        for (const Combo& c : sample_combinations()) answers.push_back(judge(c));
+        EXPECT_NE(std::count(answers.begin(), answers.end(), 0), 0) << "no sample combination is rejected";
+        EXPECT_NE(std::count(answers.begin(), answers.end(), 1), 0) << "no sample combination passes";
+        return answers;
+    }
+    void expect_sample_answers(const std::vector<std::int32_t>& expected, const std::string& after) const {
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(judge(sample_combinations()[i]), expected[i]) << after << ", " << show(sample_combinations()[i]);
+    }
 };
 
 TEST_F(Filter, NothingLoadedPassesEverything) {
@@ -110,7 +93,7 @@ TEST_F(Filter, SwitchesAndAllowedFlagsUseTheirLowEightBits) {
         for (int test = 0; test < 5; ++test) {
             Settings s;
             s.sum_bounds(kEverythingInRange1).span_bounds(kEverythingInRange1).limit(100);
-            s.a[static_cast<std::size_t>(test)] = v.raw;
+            s.test_switch(test, v.raw);
             load(s, run_flags(0));
             for (const Combo& c : sample_combinations())
                 EXPECT_EQ(judge(c), v.set ? 0 : 1) << "switch " << test + 1 << " = " << v.raw << ", " << show(c);
@@ -149,6 +132,28 @@ struct CountCase {
     int expected;        // the class: even count or low count
 };
 
+// The even-count test (parity) or the high/low test, on, with every class
+// allowed except those `forbid` names.
+template <typename Forbid>
+Settings count_test(bool parity, std::int32_t limit, Forbid forbid) {
+    Settings s = parity ? Settings{}.parity(1).all_even(1) : Settings{}.highlow(1).all_low(1).limit(limit);
+    for (int k = 0; k <= 7; ++k)
+        if (forbid(k)) parity ? s.even(k, 0) : s.low(k, 0);
+    return s;
+}
+
+void expect_count_class(Filter& f, bool parity, const CountCase& t) {
+    const int n = static_cast<int>(t.numbers.size());
+    for (int k = 0; k <= 7; ++k) {
+        f.load(count_test(parity, t.limit, [k](int c) { return c == k; }));
+        EXPECT_EQ(f.judge(t.numbers), k == t.expected ? 0 : 1)
+            << show(t.numbers) << ", limit " << t.limit << ", entry " << k << " forbidden";
+    }
+    // Only the entries a size can reach are read.
+    f.load(count_test(parity, t.limit, [n](int c) { return c > n; }));
+    EXPECT_EQ(f.judge(t.numbers), 1) << show(t.numbers) << ", entries above " << n << " forbidden";
+}
+
 TEST_F(Filter, EvenCountSelectsExactlyOneClass) {
     const CountCase cases[] = {
         {{1, 3, 5, 7, 9}, 0, 0},
@@ -166,19 +171,7 @@ TEST_F(Filter, EvenCountSelectsExactlyOneClass) {
         {{261, 256, 258, 259, 263}, 0, 2},    // 5, 0, 2, 3, 7
         {{-1, -2, -3, -4, -5, -6, -7}, 0, 3}, // 255, 254, ... 249
     };
-    for (const CountCase& t : cases) {
-        const int n = static_cast<int>(t.numbers.size());
-        for (int k = 0; k <= 7; ++k) {
-            load(Settings{}.parity(1).all_even(1).even(k, 0));
-            EXPECT_EQ(judge(t.numbers), k == t.expected ? 0 : 1) << show(t.numbers) << ", entry " << k << " forbidden";
-        }
-        // Only the entries a size can reach are read.
-        Settings above;
-        above.parity(1).all_even(1);
-        for (int k = n + 1; k <= 7; ++k) above.even(k, 0);
-        load(above);
-        EXPECT_EQ(judge(t.numbers), 1) << show(t.numbers);
-    }
+    for (const CountCase& t : cases) expect_count_class(*this, true, t);
     // The same entry means the same count for every size.
     load(Settings{}.parity(1).all_even(1).even(6, 0).even(7, 0));
     EXPECT_EQ(api.dSkrati5(2, 4, 6, 8, 10), 1);
@@ -212,19 +205,7 @@ TEST_F(Filter, LowCountSelectsExactlyOneClass) {
         {{1, 2, 3, 4, 261}, 20, 5},
         {{1, 2, 3, -1, 25 + 512}, 20, 3},
     };
-    for (const CountCase& t : cases) {
-        const int n = static_cast<int>(t.numbers.size());
-        for (int k = 0; k <= 7; ++k) {
-            load(Settings{}.highlow(1).all_low(1).low(k, 0).limit(t.limit));
-            EXPECT_EQ(judge(t.numbers), k == t.expected ? 0 : 1)
-                << show(t.numbers) << ", limit " << t.limit << ", entry " << k << " forbidden";
-        }
-        Settings above;
-        above.highlow(1).all_low(1).limit(t.limit);
-        for (int k = n + 1; k <= 7; ++k) above.low(k, 0);
-        load(above);
-        EXPECT_EQ(judge(t.numbers), 1) << show(t.numbers);
-    }
+    for (const CountCase& t : cases) expect_count_class(*this, false, t);
 }
 
 // The range rule, for the sum and for the span: which of the seven ranges hold
@@ -385,19 +366,8 @@ TEST_F(Filter, SpanRangesFollowTheRangeRule) {
 }
 
 // Runs: the test's oracle is the literal list of patterns per size, each
-// the sorted run lengths, numbered from 1.
-const std::vector<std::vector<int>>& patterns(int n) {
-    static const std::vector<std::vector<int>> five = {
-        {1, 1, 1, 1, 1}, {2, 1, 1, 1}, {2, 2, 1}, {3, 1, 1}, {3, 2}, {4, 1}, {5}};
-    static const std::vector<std::vector<int>> six = {
-        {1, 1, 1, 1, 1, 1}, {2, 1, 1, 1, 1}, {2, 2, 1, 1}, {2, 2, 2}, {3, 1, 1, 1}, {3, 2, 1},
-        {3, 3},             {4, 1, 1},       {4, 2},       {5, 1},    {6}};
-    static const std::vector<std::vector<int>> seven = {
-        {1, 1, 1, 1, 1, 1, 1}, {2, 1, 1, 1, 1, 1}, {2, 2, 1, 1, 1}, {2, 2, 2, 1}, {3, 1, 1, 1, 1},
-        {3, 2, 1, 1},          {3, 2, 2},          {3, 3, 1},       {4, 1, 1, 1}, {4, 2, 1},
-        {4, 3},                {5, 1, 1},          {5, 2},          {6, 1},       {7}};
-    return n == 5 ? five : n == 6 ? six : seven;
-}
+// the sorted run lengths, numbered from 1 (typed once in tests/data/filter_cases.txt).
+const std::vector<std::vector<int>>& patterns(int n) { return brovanta::test::filter_cases().patterns_of(n); }
 
 int pattern_flag(int n, std::vector<int> lengths) {
     std::sort(lengths.begin(), lengths.end(), [](int x, int y) { return x > y; });
@@ -541,7 +511,7 @@ TEST_F(Filter, GetParameters1NeverWritesRunFlags) {
     api.load_run_patterns(runs);
     for (std::int32_t fill : {0, 1, 255, 0x5A5A5A5A, -1}) {
         Settings s;
-        for (std::size_t i = 5; i < s.a.size(); ++i) s.a[i] = fill;
+        for (std::size_t i = 5; i < s.a.size(); ++i) s.a[i] = fill;  // every argument after the switches
         s.run(1);
         api.load_counts_and_ranges(s.a);
         for (const auto& [c, flag] : one_per_pattern())
@@ -557,15 +527,10 @@ TEST_F(Filter, GetParameters2WritesOnlyRunFlags) {
     s.sum_bounds({0, 20, 40, 60, 80, 100, 150, 1800}).all_sum_flags(1).sum_flag(2, 0).sum_flag(7, 0);
     s.span_bounds({-300, -1, 3, 5, 10, 100, 200, 255}).all_span_flags(1).span_flag(1, 0).span_flag(4, 0);
     api.load_counts_and_ranges(s.a);
-    std::vector<std::int32_t> expected;
-    for (const Combo& c : sample_combinations()) expected.push_back(judge(c));
-    ASSERT_NE(std::count(expected.begin(), expected.end(), 0), 0);
-    ASSERT_NE(std::count(expected.begin(), expected.end(), 1), 0);
+    const auto expected = sample_answers();
     for (std::int32_t v : {0, 1, 255, 256, -1, INT_MIN, 0x01010101}) {
         api.load_run_patterns(run_flags(v));
-        for (std::size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(judge(sample_combinations()[i]), expected[i])
-                << "run flags " << v << ", " << show(sample_combinations()[i]);
+        expect_sample_answers(expected, "run flags " + std::to_string(v));
     }
 }
 
@@ -581,18 +546,12 @@ TEST_F(Filter, ReservedFlagsChangeNothing) {
     runs[14] = 0;
 
     load(base, runs);
-    std::vector<std::int32_t> expected;
-    for (const Combo& c : sample_combinations()) expected.push_back(judge(c));
-    ASSERT_NE(std::count(expected.begin(), expected.end(), 0), 0);
-    ASSERT_NE(std::count(expected.begin(), expected.end(), 1), 0);
-
+    const auto expected = sample_answers();
     for (std::int32_t v : {1, 2, 255, 256, -1, INT_MIN, INT_MAX, 0x5A5A5A5A}) {
         Settings s = base;
         for (int i = 1; i <= 4; ++i) s.reserved(i, v);
         load(s, runs);
-        for (std::size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ(judge(sample_combinations()[i]), expected[i])
-                << "reserved flags " << v << ", " << show(sample_combinations()[i]);
+        expect_sample_answers(expected, "reserved flags " + std::to_string(v));
     }
 }
 

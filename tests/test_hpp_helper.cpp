@@ -9,6 +9,7 @@
 
 #include "brovanta.hpp"
 #include "reference/model.hpp"
+#include "support/filter_cases.hpp"
 #include "support/library.hpp"
 
 namespace {
@@ -16,28 +17,14 @@ namespace {
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
-using Bounds = std::array<std::int32_t, 8>;
-using Flags = std::array<int, 7>;  // ranges 1..7
+using brovanta::test::filter_cases;
+using brovanta::test::RangeBuilderCase;
 
-struct RangeCase {
-    const char* name;
-    std::vector<brovanta::Interval> allowed;
-    Bounds bounds;
-    Flags flags;
-};
-
-// Worked by hand from the range rule: range 1 is [B0, B1], range r is (B(r-1), Br].
-const std::vector<RangeCase> kRangeCases = {
-    {"between 100 and 200", {{100, 200}}, {kMin, 99, 200, kMax, kMax, kMax, kMax, kMax}, {0, 1, 0, 1, 1, 1, 1}},
-    {"at least 20", {{20, kMax}}, {kMin, 19, kMax, kMax, kMax, kMax, kMax, kMax}, {0, 1, 1, 1, 1, 1, 1}},
-    {"at most 40", {{kMin, 40}}, {kMin, 40, kMax, kMax, kMax, kMax, kMax, kMax}, {1, 0, 1, 1, 1, 1, 1}},
-    {"everything", {{kMin, kMax}}, {kMin, kMax, kMax, kMax, kMax, kMax, kMax, kMax}, {1, 1, 1, 1, 1, 1, 1}},
-    {"nothing", {}, {kMin, kMax, kMax, kMax, kMax, kMax, kMax, kMax}, {0, 1, 1, 1, 1, 1, 1}},
-    {"a single value", {{7, 7}}, {kMin, 6, 7, kMax, kMax, kMax, kMax, kMax}, {0, 1, 0, 1, 1, 1, 1}},
-    {"outside 100 to 200", {{kMin, 99}, {201, kMax}}, {kMin, 99, 200, kMax, kMax, kMax, kMax, kMax}, {1, 0, 1, 1, 1, 1, 1}},
-    {"three intervals", {{40, 50}, {0, 10}, {20, 30}}, {kMin, -1, 10, 19, 30, 39, 50, kMax}, {0, 1, 0, 1, 0, 1, 0}},
-    {"touching intervals merge", {{0, 10}, {11, 20}, {5, 8}}, {kMin, -1, 20, kMax, kMax, kMax, kMax, kMax}, {0, 1, 0, 1, 1, 1, 1}},
-};
+std::vector<brovanta::Interval> intervals_of(const RangeBuilderCase& c) {
+    std::vector<brovanta::Interval> v;
+    for (const auto& i : c.allowed) v.push_back({i[0], i[1]});
+    return v;
+}
 
 bool inside(const std::vector<brovanta::Interval>& allowed, std::int32_t x) {
     for (const auto& i : allowed)
@@ -46,11 +33,13 @@ bool inside(const std::vector<brovanta::Interval>& allowed, std::int32_t x) {
 }
 
 TEST(HelperRangeBuilders, ProduceTheHandWorkedBoundsAndFlags) {
-    for (const RangeCase& c : kRangeCases) {
-        SCOPED_TRACE(c.name);
-        const auto t = brovanta::RangeTest::allowing(c.allowed);
-        EXPECT_EQ(t.bounds, c.bounds);
-        for (int r = 1; r <= 7; ++r) EXPECT_EQ(t.allowed[r] ? 1 : 0, c.flags[r - 1]) << "range " << r;
+    ASSERT_FALSE(filter_cases().ranges.empty());
+    for (const RangeBuilderCase& worked : filter_cases().ranges) {
+        SCOPED_TRACE(worked.name);
+        const auto allowed = intervals_of(worked);
+        const auto t = brovanta::RangeTest::allowing(allowed);
+        EXPECT_EQ(t.bounds, worked.bounds);
+        for (int r = 1; r <= 7; ++r) EXPECT_EQ(t.allowed[r] ? 1 : 0, worked.flags[r - 1]) << "range " << r;
 
         // Whatever the encoding, the literal range rule must pass exactly the
         // allowed values, probed at every interval end and the 32-bit extremes.
@@ -59,7 +48,7 @@ TEST(HelperRangeBuilders, ProduceTheHandWorkedBoundsAndFlags) {
         for (int i = 0; i < 8; ++i) b[i] = t.bounds[i];
         for (int r = 1; r <= 7; ++r) f[r] = t.allowed[r];
         std::vector<std::int64_t> probes = {kMin, std::int64_t{kMin} + 1, -1, 0, 1, kMax - 1, kMax};
-        for (const auto& i : c.allowed)
+        for (const auto& i : allowed)
             for (std::int64_t d = -1; d <= 1; ++d) {
                 probes.push_back(std::int64_t{i.lo} + d);
                 probes.push_back(std::int64_t{i.hi} + d);
@@ -67,7 +56,7 @@ TEST(HelperRangeBuilders, ProduceTheHandWorkedBoundsAndFlags) {
         for (std::int64_t p : probes) {
             if (p < kMin || p > kMax) continue;
             const auto x = static_cast<std::int32_t>(p);
-            EXPECT_EQ(!brovanta::model::Filter::range_test_rejects(x, b, f), inside(c.allowed, x)) << "value " << x;
+            EXPECT_EQ(!brovanta::model::Filter::range_test_rejects(x, b, f), inside(allowed, x)) << "value " << x;
         }
     }
 }
@@ -84,35 +73,19 @@ TEST(HelperRangeBuilders, RefuseWhatSevenRangesCannotHold) {
     EXPECT_NO_THROW(brovanta::RangeTest::allowing({{kMin, 0}, {5, 6}, {10, kMax}}));
 }
 
-// The typical setting in words and, typed by hand, the same setting as the
-// library's 56 + 15 positional arguments.
+// The typical setting in words and, typed by hand in the cases file, the same
+// setting as the library's 56 + 15 positional arguments.
 brovanta::Settings typical(int size) {
     brovanta::Settings s;
     s.even_count_between(2, 4).sum_between(60, 120).low_count_between(12, 2, 4).span_at_least(12).longest_run_at_most(size, 3);
     return s;
 }
 
-std::array<std::int32_t, 56> typical_raw() {
-    return {
-        1, 1, 1, 1, 1,                                     // switches
-        0, 0, 0, 0,                                        // reserved
-        0, 0, 1, 1, 1, 0, 0, 0,                            // even counts 0..7
-        0, 1, 0, 1, 1, 1, 1,                               // sum ranges 1..7
-        kMin, 59, 120, kMax, kMax, kMax, kMax, kMax,       // sum bounds
-        0, 0, 1, 1, 1, 0, 0, 0,                            // low counts 0..7
-        0, 1, 1, 1, 1, 1, 1,                               // span ranges 1..7
-        kMin, 11, kMax, kMax, kMax, kMax, kMax, kMax,      // span bounds
-        12,                                                // high/low limit
-    };
-}
+const std::array<std::int32_t, 56>& typical_raw() { return filter_cases().typical; }
 
-// "No run of four or longer", per size, from the pattern tables.
-std::array<std::int32_t, 15> no_run_of_four_raw(int size) {
-    switch (size) {
-        case 5: return {1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};   // 4,1 and 5
-        case 6: return {1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1};   // 4,1,1 4,2 5,1 6
-        default: return {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};  // 4,1,1,1 ... 7
-    }
+// "No run of four or longer", per size.
+const std::array<std::int32_t, 15>& no_run_of_four_raw(int size) {
+    return filter_cases().no_run_of_four[static_cast<std::size_t>(size - 5)];
 }
 
 TEST(HelperSettings, BuildersFillTheArgumentsInLibraryOrder) {
@@ -144,15 +117,9 @@ TEST(HelperSettings, RunBuildersAddUpWithinOneSizeAndRefuseAnother) {
 }
 
 TEST(HelperRunPatterns, NumberingMatchesThePublishedTables) {
-    const std::vector<std::vector<std::vector<int>>> tables = {
-        {{1, 1, 1, 1, 1}, {2, 1, 1, 1}, {2, 2, 1}, {3, 1, 1}, {3, 2}, {4, 1}, {5}},
-        {{1, 1, 1, 1, 1, 1}, {2, 1, 1, 1, 1}, {2, 2, 1, 1}, {2, 2, 2}, {3, 1, 1, 1}, {3, 2, 1}, {3, 3}, {4, 1, 1},
-         {4, 2}, {5, 1}, {6}},
-        {{1, 1, 1, 1, 1, 1, 1}, {2, 1, 1, 1, 1, 1}, {2, 2, 1, 1, 1}, {2, 2, 2, 1}, {3, 1, 1, 1, 1}, {3, 2, 1, 1},
-         {3, 2, 2}, {3, 3, 1}, {4, 1, 1, 1}, {4, 2, 1}, {4, 3}, {5, 1, 1}, {5, 2}, {6, 1}, {7}},
-    };
     for (int size = 5; size <= 7; ++size) {
-        const auto& table = tables[static_cast<std::size_t>(size - 5)];
+        const auto& table = filter_cases().patterns_of(size);
+        ASSERT_FALSE(table.empty());
         EXPECT_EQ(brovanta::run_patterns(size), table);
         EXPECT_EQ(brovanta::run_pattern_count(size), static_cast<int>(table.size()));
         for (int p = 1; p <= static_cast<int>(table.size()); ++p) {

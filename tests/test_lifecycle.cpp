@@ -7,13 +7,15 @@
 #include <optional>
 #include <vector>
 
+#include "support/arguments.hpp"
 #include "support/library.hpp"
 
 namespace {
 
 using brovanta::Api;
 using brovanta::test::Library;
-using Settings = std::array<std::int32_t, 56>;
+using brovanta::test::Arguments;
+using brovanta::test::kEverythingInRange1;
 using RunFlags = std::array<std::int32_t, 15>;
 using Row = std::array<std::int32_t, 7>;
 
@@ -22,27 +24,13 @@ constexpr Row B{10, 11, 12, 13, 14, 15, 16};
 
 // Every switch on, every allowed-flag 0, bounds that put every sum and span in
 // range 1: nothing passes.
-Settings reject_everything() {
-    Settings s{};
-    for (int i = 0; i < 5; ++i) s[static_cast<std::size_t>(i)] = 1;
-    s[24] = INT_MIN;  // sum bounds 0..7 at arguments 25..32
-    for (int i = 25; i < 32; ++i) s[static_cast<std::size_t>(i)] = INT_MAX;
-    s[47] = INT_MIN;  // span bounds at arguments 48..55
-    for (int i = 48; i < 55; ++i) s[static_cast<std::size_t>(i)] = INT_MAX;
-    return s;
+std::array<std::int32_t, 56> reject_everything() {
+    return Arguments{}.all_switches(1).sum_bounds(kEverythingInRange1).span_bounds(kEverythingInRange1).a;
 }
 
-Settings only_run_test() {
-    Settings s{};
-    s[4] = 1;
-    return s;
-}
+std::array<std::int32_t, 56> only_run_test() { return Arguments{}.run(1).a; }
 
-RunFlags all_runs(std::int32_t v) {
-    RunFlags f{};
-    f.fill(v);
-    return f;
-}
+RunFlags all_runs(std::int32_t v) { return brovanta::test::run_flags(v); }
 
 const std::vector<std::vector<std::int32_t>>& combinations() {
     static const std::vector<std::vector<std::int32_t>> c = {
@@ -143,10 +131,10 @@ TEST_F(Lifecycle, BooleanResultsAreExactlyZeroOrOne) {
     ASSERT_NE(raw7, nullptr);
 
     // Parity on, odd counts of even numbers forbidden: both answers occur.
-    Settings s{};
-    s[0] = 255;
-    for (int k = 0; k <= 7; ++k) s[static_cast<std::size_t>(9 + k)] = k % 2 == 0 ? 0x100 + 7 : 0x200;
-    api.load_counts_and_ranges(s);
+    Arguments s;
+    s.parity(255);
+    for (int k = 0; k <= 7; ++k) s.even(k, k % 2 == 0 ? 0x100 + 7 : 0x200);
+    api.load_counts_and_ranges(s.a);
     EXPECT_EQ(call_as_foreign_host(raw5, 1, 2, 3, 4, 5), 1u);    // two even
     EXPECT_EQ(call_as_foreign_host(raw5, 1, 2, 3, 5, 7), 0u);    // one even
     EXPECT_EQ(call_as_foreign_host(raw6, 2, 3, 5, 7, 9, 11), 0u);
@@ -157,7 +145,7 @@ TEST_F(Lifecycle, BooleanResultsAreExactlyZeroOrOne) {
     EXPECT_EQ(api.dSkrati7(2, 4, 6, 8, 10, 12, 14), 0);
 
     // With every switch off, every answer is a plain 1.
-    api.load_counts_and_ranges(Settings{});
+    api.load_counts_and_ranges(Arguments{}.a);
     EXPECT_EQ(call_as_foreign_host(raw5, 255, 255, 255, 255, 255), 1u);
     EXPECT_EQ(call_as_foreign_host(raw6, -1, -1, -1, -1, -1, -1), 1u);
     EXPECT_EQ(call_as_foreign_host(raw7, 0, 0, 0, 0, 0, 0, 0), 1u);

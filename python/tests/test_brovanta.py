@@ -19,40 +19,49 @@ def range_rule_passes(x, bounds, allowed):
     return True
 
 
-# Worked by hand: (allowed intervals, bounds B0..B7, flags of ranges 1..7).
-RANGE_CASES = {
-    "between 100 and 200": ([(100, 200)], [MIN, 99, 200, MAX, MAX, MAX, MAX, MAX], [0, 1, 0, 1, 1, 1, 1]),
-    "at least 20": ([(20, MAX)], [MIN, 19, MAX, MAX, MAX, MAX, MAX, MAX], [0, 1, 1, 1, 1, 1, 1]),
-    "at most 40": ([(MIN, 40)], [MIN, 40, MAX, MAX, MAX, MAX, MAX, MAX], [1, 0, 1, 1, 1, 1, 1]),
-    "nothing": ([], [MIN, MAX, MAX, MAX, MAX, MAX, MAX, MAX], [0, 1, 1, 1, 1, 1, 1]),
-    "outside 100 to 200": ([(MIN, 99), (201, MAX)], [MIN, 99, 200, MAX, MAX, MAX, MAX, MAX], [1, 0, 1, 1, 1, 1, 1]),
-    "three intervals": ([(40, 50), (0, 10), (20, 30)], [MIN, -1, 10, 19, 30, 39, 50, MAX], [0, 1, 0, 1, 0, 1, 0]),
-    "touching intervals merge": ([(0, 10), (11, 20)], [MIN, -1, 20, MAX, MAX, MAX, MAX, MAX], [0, 1, 0, 1, 1, 1, 1]),
-}
+CASES_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "data", "filter_cases.txt")
 
-# The typical setting, and the same by hand as the library's positional arguments.
+
+def read_filter_cases(path=CASES_FILE):
+    """The hand-worked cases that the C++ tests read too (the file says what each line holds)."""
+    def value(token):
+        return {"MIN": MIN, "MAX": MAX}.get(token) or int(token)
+
+    cases = {"pattern": {5: [], 6: [], 7: []}, "range": {}, "no_run_of_four": {}}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            fields = line.split()
+            if not fields or fields[0].startswith("#"):
+                continue
+            kind, rest = fields[0], line.split(None, 1)[1]
+            if kind == "pattern":
+                size, number, *lengths = (int(v) for v in rest.split())
+                assert number == len(cases["pattern"][size]) + 1, line
+                cases["pattern"][size].append(tuple(lengths))
+            elif kind == "range":
+                intervals, bounds, flags, name = (field.strip() for field in rest.split("|"))
+                allowed = [tuple(value(end) for end in i.split("..")) for i in intervals.split() if i != "-"]
+                cases["range"][name] = (allowed, [value(v) for v in bounds.split()], [int(v) for v in flags.split()])
+            elif kind == "typical":
+                cases["typical"] = [value(v) for v in rest.split()]
+            elif kind == "no_run_of_four":
+                size, *flags = (int(v) for v in rest.split())
+                cases["no_run_of_four"][size] = flags
+            else:
+                raise ValueError(f"{path}: unknown line {line!r}")
+    return cases
+
+
+CASES = read_filter_cases()
+RANGE_CASES = CASES["range"]
+TYPICAL_RAW = CASES["typical"]
+NO_RUN_OF_FOUR_RAW = CASES["no_run_of_four"]
+
+
+# The typical setting in words; the cases file has it as the library's positional arguments.
 def typical(size):
     return (brovanta.Settings().even_count_between(2, 4).sum_between(60, 120).low_count_between(12, 2, 4)
             .span_at_least(12).longest_run_at_most(size, 3))
-
-
-TYPICAL_RAW = (
-    [1, 1, 1, 1, 1]                          # switches
-    + [0, 0, 0, 0]                           # reserved
-    + [0, 0, 1, 1, 1, 0, 0, 0]               # even counts 0..7
-    + [0, 1, 0, 1, 1, 1, 1]                  # sum ranges 1..7
-    + [MIN, 59, 120, MAX, MAX, MAX, MAX, MAX]
-    + [0, 0, 1, 1, 1, 0, 0, 0]               # low counts 0..7
-    + [0, 1, 1, 1, 1, 1, 1]                  # span ranges 1..7
-    + [MIN, 11, MAX, MAX, MAX, MAX, MAX, MAX]
-    + [12]                                   # high/low limit
-)
-
-NO_RUN_OF_FOUR_RAW = {
-    5: [1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1],
-    6: [1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1],
-    7: [1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0],
-}
 
 
 class Builders(unittest.TestCase):
@@ -99,14 +108,8 @@ class Builders(unittest.TestCase):
         self.assertEqual(only.parameters2(), [1] + [0] * 14)
 
     def test_pattern_numbering_matches_the_published_tables(self):
-        tables = {
-            5: [(1, 1, 1, 1, 1), (2, 1, 1, 1), (2, 2, 1), (3, 1, 1), (3, 2), (4, 1), (5,)],
-            6: [(1,) * 6, (2, 1, 1, 1, 1), (2, 2, 1, 1), (2, 2, 2), (3, 1, 1, 1), (3, 2, 1), (3, 3), (4, 1, 1),
-                (4, 2), (5, 1), (6,)],
-            7: [(1,) * 7, (2, 1, 1, 1, 1, 1), (2, 2, 1, 1, 1), (2, 2, 2, 1), (3, 1, 1, 1, 1), (3, 2, 1, 1),
-                (3, 2, 2), (3, 3, 1), (4, 1, 1, 1), (4, 2, 1), (4, 3), (5, 1, 1), (5, 2), (6, 1), (7,)],
-        }
-        for size, table in tables.items():
+        for size, table in CASES["pattern"].items():
+            self.assertEqual(len(table), {5: 7, 6: 11, 7: 15}[size])
             self.assertEqual(brovanta.run_patterns(size), table)
             for p, lengths in enumerate(table, start=1):
                 self.assertEqual(brovanta.run_pattern_number(size, lengths), p)

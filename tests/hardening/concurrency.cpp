@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "reference/model.hpp"
+#include "support/arguments.hpp"
 #include "support/library.hpp"
 
 namespace {
@@ -39,16 +40,12 @@ struct Lcg {
 
 // Every test on, with a few classes of each forbidden, so that answers vary.
 std::array<std::int32_t, 56> settings() {
-    std::array<std::int32_t, 56> a{};
-    for (int t = 0; t < 5; ++t) a[static_cast<std::size_t>(t)] = 1;
-    for (int k = 0; k <= 7; ++k) a[static_cast<std::size_t>(9 + k)] = k == 0 || k == 5 ? 0 : 1;
-    for (int r = 1; r <= 7; ++r) a[static_cast<std::size_t>(16 + r)] = r == 2 ? 0 : 1;
-    for (int i = 0; i <= 7; ++i) a[static_cast<std::size_t>(24 + i)] = 60 + 45 * i;
-    for (int k = 0; k <= 7; ++k) a[static_cast<std::size_t>(32 + k)] = k == 1 ? 0 : 1;
-    for (int r = 1; r <= 7; ++r) a[static_cast<std::size_t>(39 + r)] = r == 4 ? 0 : 1;
-    for (int i = 0; i <= 7; ++i) a[static_cast<std::size_t>(47 + i)] = 6 * i;
-    a[55] = 24;
-    return a;
+    brovanta::test::Arguments a;
+    a.all_switches(1).limit(24);
+    for (int k = 0; k <= 7; ++k) a.even(k, k == 0 || k == 5 ? 0 : 1).low(k, k == 1 ? 0 : 1);
+    for (int r = 1; r <= 7; ++r) a.sum_flag(r, r == 2 ? 0 : 1).span_flag(r, r == 4 ? 0 : 1);
+    for (int i = 0; i <= 7; ++i) a.sum_bound(i, 60 + 45 * i).span_bound(i, 6 * i);
+    return a.a;
 }
 std::array<std::int32_t, 15> patterns() {
     std::array<std::int32_t, 15> p{};
