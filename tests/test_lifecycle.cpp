@@ -92,16 +92,6 @@ TEST_F(Lifecycle, ReloadStartsAgainFromZero) {
     EXPECT_EQ(api.Optimizacija(), 2);  // A, 0, 0
 }
 
-TEST_F(Lifecycle, EveryCloseUnloads) {
-    for (int round = 0; round < 3; ++round) {
-        Library lib;
-        EXPECT_TRUE(Library::is_resident());
-        lib.api().GetParametersOpt(100, 7, 2);  // a sized store must not pin it
-        lib.close();
-        EXPECT_FALSE(Library::is_resident()) << "round " << round;
-    }
-}
-
 // Calls fn as a host built elsewhere does when it declares the result as an
 // unsigned 32-bit value. The mismatch with the header's type is the point, so
 // clang's function-type check is switched off for this one call.

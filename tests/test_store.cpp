@@ -135,12 +135,7 @@ TEST_F(Store, WorkedResultsInEveryRowOrder) {
     }
 }
 
-TEST_F(Store, StoresWithoutRowsScoreOne) {
-    EXPECT_EQ(api->Optimizacija(), 1) << "before any sizing";
-    for (std::int32_t rows : {0, -1, -2, -1000, INT_MIN}) {
-        size(rows, 7, 0);
-        EXPECT_EQ(score(), 1) << rows << " rows";
-    }
+TEST_F(Store, OneRowScoresOne) {
     fill(7, 6, {A});
     EXPECT_EQ(score(), 1);
     fill(7, 7, {A});
@@ -167,22 +162,6 @@ TEST_F(Store, ShrinkingDropsRowsForGood) {
     // Row 3 comes back as zeros, not as A: A, Bz, 0 counts 1, 2, 2.
     size(3, 7, 6);
     EXPECT_EQ(score(), 2);
-}
-
-TEST_F(Store, EmptyingReleasesEveryRow) {
-    // -1 and anything below it empty the store: a later store of the same
-    // size holds zeros, not the old rows.
-    for (std::int32_t rows : {-1, -2, -1000, INT_MIN}) {
-        fill(7, 6, {A, A, A});
-        EXPECT_EQ(score(), 1);
-        size(rows, 7, 6);
-        EXPECT_EQ(score(), 1) << rows;
-        append(B);  // no room
-        EXPECT_EQ(score(), 1) << rows;
-        size(3, 7, 6);
-        append(A);
-        EXPECT_EQ(score(), 2) << rows;  // A, 0, 0
-    }
 }
 
 TEST_F(Store, EverySizingRestartsAtRowOne) {
@@ -256,20 +235,29 @@ TEST_F(Store, ThresholdUsesItsLowEightBits) {
 }
 
 TEST_F(Store, AppendWithoutRoomChangesNothing) {
-    // Before any sizing, after a sizing for no rows, after an emptying: the
-    // append goes nowhere and a later filling starts clean.
-    append(A);
-    EXPECT_EQ(score(), 1);
-    for (std::int32_t rows : {0, -1}) {
-        size(rows, 7, 6);
+    // A store with no rows: never sized, sized for none, or emptied (-1 and
+    // anything below it, which also releases the rows). It scores 1, an
+    // append goes nowhere, and a later sizing holds zeros, not old rows.
+    struct NoRows {
+        const char* what;
+        std::optional<std::int32_t> rows;  // the sizing; none for a store never sized
+    };
+    const NoRows cases[] = {{"never sized", std::nullopt}, {"0 rows", 0},         {"-1 rows", -1},
+                            {"-2 rows", -2},               {"-1000 rows", -1000}, {"INT_MIN rows", INT_MIN}};
+    for (const NoRows& t : cases) {
+        if (t.rows) {
+            fill(7, 6, {A, A, A});
+            EXPECT_EQ(score(), 1);
+            size(*t.rows, 7, 6);
+        }
+        EXPECT_EQ(score(), 1) << t.what;
         append(A);
         append(B);
-        EXPECT_EQ(score(), 1) << rows;
+        EXPECT_EQ(score(), 1) << t.what;
         size(3, 7, 6);
-        EXPECT_EQ(score(), 1) << rows << ": rows 1 to 3 should be zeros";
+        EXPECT_EQ(score(), 1) << t.what << ": rows 1 to 3 should be zeros";
         append(A);
-        EXPECT_EQ(score(), 2) << rows;  // A, 0, 0
-        size(-1, 7, 6);
+        EXPECT_EQ(score(), 2) << t.what;  // A, 0, 0
     }
 
     // After the store is full. A stray copy of A over row 2 or 3, or of B
