@@ -47,18 +47,22 @@ void report(benchmark::State& state, std::int64_t kept) {
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_Library(benchmark::State& state) {
-    brovanta::test::Library lib;
-    const auto& api = lib.api();
-    api.load_counts_and_ranges(kTypical);
-    api.load_run_patterns(kRuns);
-    const auto fn = api.dSkrati6;
+// The enumeration through an export resolved by pointer, as a host calls it.
+void time_export(benchmark::State& state, brovanta_dSkrati6_fn fn) {
     std::int64_t kept = 0;
     for (auto _ : state) {
         kept = enumerate_6_of_49([fn](auto... n) { return fn(n...); });
         benchmark::DoNotOptimize(kept);
     }
     report(state, kept);
+}
+
+void BM_Library(benchmark::State& state) {
+    brovanta::test::Library lib;
+    const auto& api = lib.api();
+    api.load_counts_and_ranges(kTypical);
+    api.load_run_patterns(kRuns);
+    time_export(state, api.dSkrati6);
 }
 
 // A one-export library loaded by path; its dSkrati6 is called like the library's.
@@ -78,13 +82,7 @@ void BM_LiteralExport(benchmark::State& state) {
     Other lib(BROVANTA_LITERAL_LIBRARY_PATH);
     using Load = void (*)(const std::int32_t*, const std::int32_t*);
     reinterpret_cast<Load>(dlsym(lib.handle, "literal_load"))(kTypical.data(), kRuns.data());
-    const auto fn = lib.judge;
-    std::int64_t kept = 0;
-    for (auto _ : state) {
-        kept = enumerate_6_of_49([fn](auto... n) { return fn(n...); });
-        benchmark::DoNotOptimize(kept);
-    }
-    report(state, kept);
+    time_export(state, lib.judge);
 }
 
 // The same model compiled into the loop, where the compiler may hoist the
@@ -106,13 +104,7 @@ void BM_LiteralInlined(benchmark::State& state) {
 
 void BM_EmptyExport(benchmark::State& state) {
     Other lib(BROVANTA_NULL_LIBRARY_PATH);
-    const auto fn = lib.judge;
-    std::int64_t kept = 0;
-    for (auto _ : state) {
-        kept = enumerate_6_of_49([fn](auto... n) { return fn(n...); });
-        benchmark::DoNotOptimize(kept);
-    }
-    report(state, kept);
+    time_export(state, lib.judge);
 }
 
 }  // namespace
