@@ -10,10 +10,10 @@ brovanta::model::Filter g_model;
 
 #define LITERAL_API extern "C" __attribute__((visibility("default")))
 
-LITERAL_API void literal_load(const std::int32_t* part1, const std::int32_t* runs) {
+LITERAL_API void literal_load(const std::int32_t* counts_and_ranges, const std::int32_t* runs) {
     std::array<std::int32_t, 56> a{};
     std::array<std::int32_t, 15> r{};
-    for (int i = 0; i < 56; ++i) a[i] = part1[i];
+    for (int i = 0; i < 56; ++i) a[i] = counts_and_ranges[i];
     for (int i = 0; i < 15; ++i) r[i] = runs[i];
     g_model.load_counts_and_ranges(a);
     g_model.load_run_patterns(r);
