@@ -1,7 +1,8 @@
 """brovanta: ctypes bindings for hosts of the Brovanta library: named filter settings, judge() and best_row().
 
 Standard library only. The library is found by an explicit path, the
-BROVANTA_LIBRARY environment variable, or a build folder of this source tree:
+BROVANTA_LIBRARY environment variable, the copy inside this package (as a
+release archive installs it), or a build folder of this source tree:
 
     import brovanta
     with brovanta.Library() as lib:
@@ -364,19 +365,23 @@ def default_library_name():
         return "brovanta.dll"
     if sys.platform == "darwin":
         return "libbrovanta.dylib"
-    return "libbrovanta.so"
+    return "libbrovanta.so.1"
 
 
 def find_library(path=None):
-    """The library's path: `path` if given, else $BROVANTA_LIBRARY, else a build
-    folder of the source tree this package lies in (build/default first)."""
+    """The library's path: `path` if given, else $BROVANTA_LIBRARY, else the
+    copy inside this package (a release archive's package has one), else a
+    build folder of the source tree this package lies in (build/default first)."""
     if path is not None:
         return str(path)
     env = os.environ.get(ENV_VAR)
     if env:
         return env
-    root = Path(__file__).resolve().parent.parent.parent
     name = default_library_name()
+    bundled = Path(__file__).resolve().with_name(name)
+    if bundled.is_file():
+        return str(bundled)
+    root = Path(__file__).resolve().parent.parent.parent
     candidates = [root / "build" / "default" / name] + sorted((root / "build").glob(f"*/{name}"))
     for c in candidates:
         if c.is_file():

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The release archives for Linux, win32 and win64 (CPack), each unpacked into an empty folder and used from there alone by C, Pascal, C# and Python hosts; the Python package installed into fresh virtual environments.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+export WINEDEBUG=-all
+export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-brovanta}"
+wineboot --init >/dev/null 2>&1 || true
+source_dir=$PWD
+work=$PWD/build/release-check
+rm -rf "$work"
+mkdir -p "$work"
+version=$(sed -n 's/^project(brovanta VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# Debian's interpreter, whose setuptools and wheel the offline install builds with.
+python=/usr/bin/python3
+status=0
+
+# expect <label> <wanted output> <command...>: runs it and compares what it prints (line ends normalised).
+expect() {
+  local label=$1 wanted=$2
+  shift 2
+  local got
+  if ! got=$("$@" 2>&1 | tr -d '\r'); then
+    echo "$label FAILED (exit status):"
+    echo "$got"
+    status=1
+  elif [ "$got" != "$wanted" ]; then
+    echo "$label FAILED: printed"
+    echo "$got"
+    status=1
+  else
+    echo "$label: ok"
+  fi
+}
+
+# unpack <preset> <archive suffix>: builds the preset and its archive, unpacks it into an empty folder, prints the root.
+unpack() {
+  local preset=$1 suffix=$2
+  cmake --preset "$preset" -DBROVANTA_WERROR="${BROVANTA_WERROR:-OFF}" >/dev/null
+  cmake --build --preset "$preset" >/dev/null
+  (cd "build/$preset" && cpack >/dev/null)
+  local archive="build/$preset/release/brovanta-$version-$suffix"
+  local into="$work/$preset"
+  mkdir -p "$into"
+  case "$archive" in
+    *.zip) (cd "$into" && unzip -q "$source_dir/$archive") ;;
+    *) tar -xzf "$archive" -C "$into" ;;
+  esac
+  echo "archive $(basename "$archive"): $(find "$into" -type f | wc -l) files" >&2
+  echo "$into/brovanta-$version-${suffix%%.*}"
+}
+
+# ---- Linux ------------------------------------------------------------------------
+root=$(unpack default "linux-$(uname -m).tar.gz")
+hosts=$work/linux-hosts
+mkdir -p "$hosts"
+answer=$'1 0\nbest row 2'
+
+gcc -std=c99 -Wall -Wextra -Werror -I"$root/include" "$root/examples/host.c" -L"$root/lib" -lbrovanta \
+  -Wl,-rpath,"$root/lib" -o "$hosts/host_c"
+expect "linux: C host" "$answer" "$hosts/host_c"
+
+fpc -Mdelphi -vw -Sew -l- -v0 -Fu"$root/share/brovanta/pascal" -FU"$hosts" -FE"$hosts" -Fl"$root/lib" \
+  -k-rpath="$root/lib" "$root/examples/example.pas" >/dev/null
+expect "linux: Pascal host" $'TRUE FALSE\nbest row 2' "$hosts/example"
+
+mcs -nologo -warnaserror -out:"$hosts/Example.exe" "$root/examples/Example.cs" "$root/share/brovanta/dotnet/Brovanta.cs"
+expect "linux: C# host on Mono" $'True False\nbest row 2' env LD_LIBRARY_PATH="$root/lib" mono "$hosts/Example.exe"
+
+# The archive's Python package, installed offline, finds the library inside itself.
+venv=$work/venv-archive
+"$python" -m venv --system-site-packages "$venv"
+"$venv/bin/pip" install -q --no-build-isolation --no-index "$root/share/brovanta/python"
+expect "linux: Python package from the archive" "$answer" \
+  env -u BROVANTA_LIBRARY -u PYTHONPATH PYTHONDONTWRITEBYTECODE=1 "$venv/bin/python" "$root/examples/host.py"
+expect "linux: its library is the copy inside the package" "inside" env -u BROVANTA_LIBRARY -u PYTHONPATH \
+  "$venv/bin/python" -c 'import brovanta, pathlib; print("inside" if pathlib.Path(brovanta.find_library()).parent == pathlib.Path(brovanta.__file__).parent else brovanta.find_library())'
+
+# The source tree's package in another fresh environment, its unit tests run
+# against the installed copy with the library named by BROVANTA_LIBRARY.
+venv=$work/venv-source
+cp -r python "$work/python-source"
+rm -rf "$work/python-source/tests"
+"$python" -m venv --system-site-packages "$venv"
+"$venv/bin/pip" install -q --no-build-isolation --no-index "$work/python-source"
+if (cd "$work" && env -u PYTHONPATH BROVANTA_LIBRARY="$root/lib/libbrovanta.so.1" PYTHONDONTWRITEBYTECODE=1 \
+      "$venv/bin/python" -m unittest discover -q -s "$source_dir/python/tests" -t "$source_dir/python/tests"); then
+  echo "linux: Python unit tests against the installed package: ok"
+else
+  echo "linux: Python unit tests against the installed package FAILED"
+  status=1
+fi
+
+# ---- Windows ------------------------------------------------------------------------
+fpc_version=$(fpc -iV)
+fpc_tools=build/fpc-windows/fpc-$fpc_version
+for preset in win32 win64; do
+  root=$(unpack "$preset" "$preset.zip")
+  hosts=$work/$preset-hosts
+  mkdir -p "$hosts"
+  cp "$root/bin/brovanta.dll" "$hosts/"
+  if [ "$preset" = win32 ]; then
+    triple=i686-w64-mingw32 msvc=i686-pc-windows-msvc machine=i386 kill_at=-k
+    ppc=$fpc_tools/ppc386 units=$fpc_tools/src/rtl/units/i386-win32 target=win32
+  else
+    triple=x86_64-w64-mingw32 msvc=x86_64-pc-windows-msvc machine=i386:x86-64 kill_at=
+    ppc=$(command -v ppcx64) units=$fpc_tools/src/rtl/units/x86_64-win64 target=win64
+  fi
+
+  "$triple-gcc" -std=c99 -Wall -Wextra -Werror -I"$root/include" "$root/examples/host.c" "$root/lib/libbrovanta.dll.a" \
+    -o "$hosts/host_c.exe"
+  expect "$preset: MinGW C host" "$answer" wine "$hosts/host_c.exe"
+
+  # MSVC-style: brovanta.lib from the archive; kernel32 through an import
+  # library of our own, as there is no Windows SDK here.
+  printf 'LIBRARY kernel32.dll\nEXPORTS\n' >"$hosts/kernel32.def"
+  if [ "$preset" = win32 ]; then
+    printf '    GetStdHandle@4\n    WriteFile@20\n    ExitProcess@4\n' >>"$hosts/kernel32.def"
+  else
+    printf '    GetStdHandle\n    WriteFile\n    ExitProcess\n' >>"$hosts/kernel32.def"
+  fi
+  llvm-dlltool -m "$machine" -d "$hosts/kernel32.def" -l "$hosts/kernel32.lib" $kill_at
+  clang --target="$msvc" -O2 -ffreestanding -fno-builtin -Wall -Wextra -Werror -I"$root/include" \
+    -c bindings/tests/msvc_host.c -o "$hosts/msvc_host.obj"
+  lld-link /nologo /nodefaultlib /entry:host_main /subsystem:console /out:"$hosts/msvc_host.exe" \
+    "$hosts/msvc_host.obj" "$root/lib/brovanta.lib" "$hosts/kernel32.lib"
+  if got=$(wine "$hosts/msvc_host.exe" | tr -d '\r') && echo "$got" | grep -Eq '^[0-9]+ passed, 0 failed$'; then
+    echo "$preset: MSVC-style C host with brovanta.lib: $got"
+  else
+    echo "$preset: MSVC-style C host with brovanta.lib FAILED:"
+    echo "$got"
+    status=1
+  fi
+
+  # The Pascal example, with the cross compilers the Pascal step keeps.
+  if [ -x "$ppc" ] && [ -f "$units/system.ppu" ]; then
+    "$ppc" -n -T"$target" -Mdelphi -vw -Sew -l- -v0 -Fu"$units" -Fu"$root/pascal" -FU"$hosts" -FE"$hosts" \
+      -o"$hosts/example.exe" "$root/examples/example.pas" >/dev/null
+    expect "$preset: Pascal host" $'TRUE FALSE\nbest row 2' wine "$hosts/example.exe"
+  else
+    echo "$preset: Pascal host skipped: no cross compiler in $fpc_tools (.ci/steps/45-pascal-windows.sh builds it)"
+  fi
+done
+exit $status
