@@ -99,10 +99,10 @@ for preset in win32 win64; do
   mkdir -p "$hosts"
   cp "$root/bin/brovanta.dll" "$hosts/"
   if [ "$preset" = win32 ]; then
-    triple=i686-w64-mingw32 msvc=i686-pc-windows-msvc machine=i386 kill_at=-k
+    triple=i686-w64-mingw32 msvc=i686-pc-windows-msvc
     ppc=$fpc_tools/ppc386 units=$fpc_tools/src/rtl/units/i386-win32 target=win32
   else
-    triple=x86_64-w64-mingw32 msvc=x86_64-pc-windows-msvc machine=i386:x86-64 kill_at=
+    triple=x86_64-w64-mingw32 msvc=x86_64-pc-windows-msvc
     ppc=$(command -v ppcx64) units=$fpc_tools/src/rtl/units/x86_64-win64 target=win64
   fi
 
@@ -110,19 +110,12 @@ for preset in win32 win64; do
     -o "$hosts/host_c.exe"
   expect "$preset: MinGW C host" "$answer" wine "$hosts/host_c.exe"
 
-  # MSVC-style: brovanta.lib from the archive; kernel32 through an import
-  # library of our own, as there is no Windows SDK here.
-  printf 'LIBRARY kernel32.dll\nEXPORTS\n' >"$hosts/kernel32.def"
-  if [ "$preset" = win32 ]; then
-    printf '    GetStdHandle@4\n    WriteFile@20\n    ExitProcess@4\n' >>"$hosts/kernel32.def"
-  else
-    printf '    GetStdHandle\n    WriteFile\n    ExitProcess\n' >>"$hosts/kernel32.def"
-  fi
-  llvm-dlltool -m "$machine" -d "$hosts/kernel32.def" -l "$hosts/kernel32.lib" $kill_at
+  # MSVC-style: brovanta.lib from the archive; kernel32 through the import
+  # library the preset made for its own MSVC-style test (no Windows SDK here).
   clang --target="$msvc" -O2 -ffreestanding -fno-builtin -Wall -Wextra -Werror -I"$root/include" \
     -c bindings/tests/msvc_host.c -o "$hosts/msvc_host.obj"
   lld-link /nologo /nodefaultlib /entry:host_main /subsystem:console /out:"$hosts/msvc_host.exe" \
-    "$hosts/msvc_host.obj" "$root/lib/brovanta.lib" "$hosts/kernel32.lib"
+    "$hosts/msvc_host.obj" "$root/lib/brovanta.lib" "build/$preset/bindings/msvc_host/kernel32.lib"
   if got=$(wine "$hosts/msvc_host.exe" | tr -d '\r') && echo "$got" | grep -Eq '^[0-9]+ passed, 0 failed$'; then
     echo "$preset: MSVC-style C host with brovanta.lib: $got"
   else
