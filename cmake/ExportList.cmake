@@ -9,8 +9,18 @@ foreach(line IN LISTS brovanta_export_lines)
   if(NOT line MATCHES "^([0-9]+) ([A-Za-z_][A-Za-z0-9_]*) ([0-9]+)$")
     message(FATAL_ERROR "${BROVANTA_EXPORT_LIST}: not 'ordinal name argument_count': '${line}'")
   endif()
-  string(APPEND brovanta_def "    ${CMAKE_MATCH_2} @${CMAKE_MATCH_1}\n")
-  string(APPEND brovanta_map "    ${CMAKE_MATCH_2};\n")
+  set(brovanta_ordinal ${CMAKE_MATCH_1})
+  set(brovanta_name ${CMAKE_MATCH_2})
+  set(brovanta_def_name ${brovanta_name})
+  # 32-bit Windows lists the stdcall symbol, Name@bytes (4 bytes an argument):
+  # the DLL still exports the plain name (--kill-at), while the import
+  # libraries made from this file keep the symbol a stdcall caller references.
+  if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    math(EXPR brovanta_bytes "${CMAKE_MATCH_3} * 4")
+    string(APPEND brovanta_def_name "@${brovanta_bytes}")
+  endif()
+  string(APPEND brovanta_def "    ${brovanta_def_name} @${brovanta_ordinal}\n")
+  string(APPEND brovanta_map "    ${brovanta_name};\n")
 endforeach()
 string(APPEND brovanta_map "  local:\n    *;\n};\n")
 

@@ -159,14 +159,15 @@ std::int32_t best_row(const Api& api, const Rows& rows, int numbers_per_row, int
 }
 
 // The library file's usual name on this platform, for a library found by the
-// system's search path or beside the program.
+// system's search path or beside the program (on Linux its soname, which a
+// system without the development link has too).
 inline const char* default_library_name() {
 #if defined(_WIN32)
     return "brovanta.dll";
 #elif defined(__APPLE__)
     return "libbrovanta.dylib";
 #else
-    return "libbrovanta.so";
+    return "libbrovanta.so.1";
 #endif
 }
 

@@ -75,13 +75,8 @@ expect "linux: Python package from the archive" "$answer" \
 expect "linux: its library is the copy inside the package" "inside" env -u BROVANTA_LIBRARY -u PYTHONPATH \
   "$venv/bin/python" -c 'import brovanta, pathlib; print("inside" if pathlib.Path(brovanta.find_library()).parent == pathlib.Path(brovanta.__file__).parent else brovanta.find_library())'
 
-# The source tree's package in another fresh environment, its unit tests run
-# against the installed copy with the library named by BROVANTA_LIBRARY.
-venv=$work/venv-source
-cp -r python "$work/python-source"
-rm -rf "$work/python-source/tests"
-"$python" -m venv --system-site-packages "$venv"
-"$venv/bin/pip" install -q --no-build-isolation --no-index "$work/python-source"
+# The package's unit tests against that installed copy (the library named by
+# BROVANTA_LIBRARY, and without it the copy inside the package).
 if (cd "$work" && env -u PYTHONPATH BROVANTA_LIBRARY="$root/lib/libbrovanta.so.1" PYTHONDONTWRITEBYTECODE=1 \
       "$venv/bin/python" -m unittest discover -q -s "$source_dir/python/tests" -t "$source_dir/python/tests"); then
   echo "linux: Python unit tests against the installed package: ok"
@@ -89,6 +84,15 @@ else
   echo "linux: Python unit tests against the installed package FAILED"
   status=1
 fi
+
+# The source tree's package in another fresh environment, finding the
+# library through BROVANTA_LIBRARY.
+venv=$work/venv-source
+cp -r python "$work/python-source"
+"$python" -m venv --system-site-packages "$venv"
+"$venv/bin/pip" install -q --no-build-isolation --no-index "$work/python-source"
+expect "linux: Python package from the source tree" "$answer" env -u PYTHONPATH PYTHONDONTWRITEBYTECODE=1 \
+  BROVANTA_LIBRARY="$root/lib/libbrovanta.so.1" "$venv/bin/python" "$source_dir/examples/snippets/host.py"
 
 # ---- Windows ------------------------------------------------------------------------
 fpc_version=$(fpc -iV)

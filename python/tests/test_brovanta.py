@@ -194,7 +194,8 @@ class Finding(unittest.TestCase):
         built = os.environ[brovanta.ENV_VAR]
         self.assertEqual(brovanta.find_library("/some/where.so"), "/some/where.so")
         self.assertEqual(brovanta.find_library(), built)
-        # Without either, the search falls back to a build folder of this tree.
+        # Without either: the copy inside the package (an installed release
+        # archive has one), else a build folder of the source tree.
         del os.environ[brovanta.ENV_VAR]
         try:
             found = brovanta.find_library()
@@ -202,7 +203,11 @@ class Finding(unittest.TestCase):
             os.environ[brovanta.ENV_VAR] = built
         self.assertTrue(os.path.isfile(found), found)
         self.assertEqual(os.path.basename(found), brovanta.default_library_name())
-        self.assertIn(os.sep + "build" + os.sep, found)
+        bundled = os.path.join(os.path.dirname(os.path.abspath(brovanta.__file__)), brovanta.default_library_name())
+        if os.path.isfile(bundled):
+            self.assertEqual(found, bundled)
+        else:
+            self.assertIn(os.sep + "build" + os.sep, found)
 
     def test_load_errors_name_the_path_or_the_missing_export(self):
         with self.assertRaisesRegex(brovanta.LoadError, "no-such-dir"):
