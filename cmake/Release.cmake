@@ -53,6 +53,7 @@ file(READ ${PROJECT_SOURCE_DIR}/examples/snippets/host.py BROVANTA_EXAMPLE_PYTHO
 file(READ ${PROJECT_SOURCE_DIR}/bindings/examples/example.pas BROVANTA_EXAMPLE_PASCAL)
 file(READ ${PROJECT_SOURCE_DIR}/bindings/examples/Example.cs BROVANTA_EXAMPLE_CSHARP)
 file(READ ${PROJECT_SOURCE_DIR}/bindings/examples/Example.bas BROVANTA_EXAMPLE_VB)
+string(REPLACE "\r" "" BROVANTA_EXAMPLE_VB "${BROVANTA_EXAMPLE_VB}")  # the module keeps its Windows line ends
 configure_file(${readme} ${PROJECT_BINARY_DIR}/release/README.md @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/release/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
   COMPONENT archive EXCLUDE_FROM_ALL)
