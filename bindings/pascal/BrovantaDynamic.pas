@@ -18,7 +18,9 @@ unit BrovantaDynamic;
   and fails, loading nothing, if one is missing. The variables below are nil
   until then; call them with the parentheses (Optimizacija()), so that Delphi
   calls the function rather than reading the variable. Conventions and the
-  LongBool results: see BrovantaTypes. }
+  LongBool results: see BrovantaTypes. Delphi needs version 2009 or later for
+  this unit (Exit with a value, NativeUInt); the linked unit Brovanta has no
+  such need. }
 
 {$IFDEF FPC}{$MODE DELPHI}{$ENDIF}
 
@@ -65,11 +67,12 @@ begin
   {$ENDIF}
   Result := GetProcedureAddress(Handle, AnsiString(Name));
 {$ELSE}
+  { Export names are ANSI; an ordinal travels as the name pointer's value. }
   {$IFDEF MSWINDOWS}
   if ByOrdinal then
-    Exit(GetProcAddress(Handle, PChar(NativeUInt(Ordinal))));
+    Exit(GetProcAddress(Handle, PAnsiChar(NativeUInt(Ordinal))));
   {$ENDIF}
-  Result := GetProcAddress(Handle, PChar(Name));
+  Result := GetProcAddress(Handle, PAnsiChar(AnsiString(Name)));
 {$ENDIF}
 end;
 
