@@ -1,10 +1,10 @@
 // The overlap kernels for processors with AVX2: 256 rows per step, popcounts by nibble lookup.
 //
-// Built with -mavx2 -mpopcnt and entered only after the processor was asked.
-#include "reduce/scoring.hpp"
-
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(BROVANTA_PORTABLE)
+// Built with -mavx2 -mpopcnt, only where the build defines BROVANTA_AVX2_KERNELS,
+// and entered only after the processor was asked (dispatch.cpp).
 #include <immintrin.h>
+
+#include "reduce/scoring.hpp"
 
 #include "reduce/bitslice.hpp"
 
@@ -55,5 +55,3 @@ struct Avx2Ops {
 void score_avx2(const Job& job) noexcept { run_job<Avx2Ops>(job); }
 
 }  // namespace brovanta::reduce::scoring
-
-#endif

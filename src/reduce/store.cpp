@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 
+#include "reduce/linear.hpp"
 #include "reduce/scoring.hpp"
 
 namespace brovanta::reduce {
@@ -23,38 +24,6 @@ namespace {
     std::abort();
 }
 
-// Bytes for `count` elements of `size` bytes, or 0 with ok = false when the
-// product does not fit the address space. Computed in 64 bits so that a 32-bit
-// build can never wrap a huge request into a small allocation.
-std::size_t checked_bytes(std::uint64_t count, std::uint64_t size, bool& ok) noexcept {
-    constexpr auto limit = static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max());
-    ok = count <= limit / size;
-    return ok ? static_cast<std::size_t>(count * size) : 0;
-}
-
-// Reallocates to exactly `new_count` elements, keeping the first ones and
-// zeroing the added ones; 0 releases the buffer. Returns false when memory
-// runs out, leaving the old buffer in place.
-template <typename T>
-bool resize_buffer(T*& buffer, std::size_t old_count, std::size_t new_count) noexcept {
-    if (new_count == 0) {
-        ::operator delete(buffer);
-        buffer = nullptr;
-        return true;
-    }
-    bool ok = false;
-    const std::size_t bytes = checked_bytes(new_count, sizeof(T), ok);
-    if (!ok) return false;
-    T* fresh = static_cast<T*>(::operator new(bytes, std::nothrow));
-    if (fresh == nullptr) return false;
-    const std::size_t kept = std::min(old_count, new_count);
-    if (kept != 0) std::memcpy(fresh, buffer, kept * sizeof(T));
-    std::memset(fresh + kept, 0, (new_count - kept) * sizeof(T));
-    ::operator delete(buffer);
-    buffer = fresh;
-    return true;
-}
-
 // Words per number and plane for `row_count` rows: one bit per row, rounded
 // up to whole groups so that every kernel step is a full aligned group.
 std::uint64_t plane_stride(std::int32_t row_count) noexcept {
@@ -64,7 +33,61 @@ std::uint64_t plane_stride(std::int32_t row_count) noexcept {
 
 // The planes are read with aligned vector loads; the 32-bit Windows C runtime
 // aligns to 8 bytes only, so the block is over-allocated and aligned here.
-constexpr std::size_t kPlaneAlignment = 64;
+constexpr std::size_t kAlignment = 64;
+
+constexpr std::uint64_t align_up(std::uint64_t bytes) noexcept { return (bytes + kAlignment - 1) / kAlignment * kAlignment; }
+
+// Above this many rows the planes are not sized: a call would compare more
+// than 2^44 pairs, which takes longer than the linear method on any store
+// (its slowest case, seven wide numbers and threshold 0, is about 3,400
+// subset visits a row), so the memory would never be used.
+constexpr std::int32_t kPlanesRowLimit = std::int32_t{1} << 22;
+
+// Bytes of the planes and their prefix scratch, 0 when they are not sized.
+std::uint64_t planes_bytes(std::int32_t row_count) noexcept {
+    if (row_count < 1 || row_count > kPlanesRowLimit) return 0;
+    const std::uint64_t stride = plane_stride(row_count);
+    const std::uint64_t words = stride * scoring::kPlanes * scoring::kValues +
+                                2 * std::min<std::uint64_t>(stride, scoring::kMaxChunkWords);
+    return words * sizeof(std::uint64_t);
+}
+
+// Bytes of the linear method's row keys and work memory, 0 for no rows.
+std::uint64_t linear_bytes(std::int32_t row_count) noexcept {
+    if (row_count < 1) return 0;
+    return align_up(linear::row_key_bytes(row_count)) + linear::work_bytes(row_count);
+}
+
+// One sizing's new memory, asked for in full before any of it is written.
+struct Pieces {
+    void* block = nullptr;
+    Row* rows = nullptr;
+    std::int32_t* counts = nullptr;
+
+    void release() noexcept {
+        ::operator delete(block);
+        ::operator delete(rows);
+        ::operator delete(counts);
+        *this = {};
+    }
+};
+
+void* request(std::uint64_t bytes) noexcept {
+    constexpr auto limit = static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max());
+    return bytes == 0 || bytes > limit ? nullptr : ::operator new(static_cast<std::size_t>(bytes), std::nothrow);
+}
+
+// The largest piece first, so that a sizing that cannot succeed fails at its
+// first request. Granted requests are not written here, so a sizing that
+// fails after some were granted has made the process touch none of them.
+bool request_all(Pieces& got, std::uint64_t block_bytes, std::uint64_t slots) noexcept {
+    if (block_bytes != 0 && (got.block = request(block_bytes + kAlignment)) == nullptr) return false;
+    got.rows = static_cast<Row*>(request(slots * sizeof(Row)));
+    got.counts = static_cast<std::int32_t*>(request(slots * sizeof(std::int32_t)));
+    if (got.rows != nullptr && got.counts != nullptr) return true;
+    got.release();
+    return false;
+}
 
 // Rows are scored a slice of words at a time, small enough that the slices of
 // every number in use stay near the core while all rows pass over them, and
@@ -77,64 +100,67 @@ std::size_t chunk_words(std::size_t values_in_use) noexcept {
     return words / scoring::kGroupWords * scoring::kGroupWords;
 }
 
-bool use_avx2() noexcept {
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(BROVANTA_PORTABLE)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-#else
-    return false;
-#endif
-}
-
 }  // namespace
 
 static_assert(sizeof(Row) == 8, "the kernels read row i at byte 8 * i");
 
 RowStore::~RowStore() {
     // Counts first, then the rows, the order the library promises at unload;
-    // the bit planes hold nothing of the host's and go last.
+    // the scoring's block holds nothing of the host's and goes last.
     ::operator delete(cover_counts_);
     cover_counts_ = nullptr;
     ::operator delete(rows_);
     rows_ = nullptr;
-    ::operator delete(planes_block_);
-    planes_block_ = nullptr;
-    planes_ = nullptr;
+    ::operator delete(block_);
+    block_ = nullptr;
+    scratch_ = nullptr;
 }
 
 void RowStore::size(std::int32_t row_count, std::int32_t numbers_per_row, std::uint8_t match_threshold) {
     // Anything below -1 is treated as -1: an empty, released store.
     if (row_count < -1) row_count = -1;
-    const std::size_t slots = static_cast<std::size_t>(static_cast<std::int64_t>(row_count) + 1);
+    const auto slots = static_cast<std::uint64_t>(static_cast<std::int64_t>(row_count) + 1);
 
-    // The planes are rebuilt by every scoring, so nothing in them is kept;
-    // releasing them first lowers the peak while the rows are copied.
-    ::operator delete(planes_block_);
-    planes_block_ = nullptr;
-    planes_ = nullptr;
+    // The block is rebuilt by every scoring, so nothing in it is kept;
+    // releasing it first lowers the peak while the rows are copied.
+    ::operator delete(block_);
+    block_ = nullptr;
+    scratch_ = nullptr;
     plane_stride_ = 0;
 
-    if (!resize_buffer(rows_, slots_, slots) || !resize_buffer(cover_counts_, slots_, slots))
-        fail_sizing(row_count);
-    slots_ = slots;
-
-    if (row_count >= 1) {
-        const std::uint64_t stride = plane_stride(row_count);
-        bool ok = false;
-        // The planes, then the prefix sums of one chunk (see scoring.hpp).
-        std::size_t words = checked_bytes(stride, scoring::kPlanes * scoring::kValues, ok);  // a count of words
-        if (ok) words += 2 * static_cast<std::size_t>(std::min<std::uint64_t>(stride, scoring::kMaxChunkWords));
-        std::size_t bytes = ok ? checked_bytes(words, sizeof(std::uint64_t), ok) : 0;
-        if (ok && bytes > std::numeric_limits<std::size_t>::max() - kPlaneAlignment) ok = false;
-        if (ok) {
-            bytes += kPlaneAlignment;
-            planes_block_ = ::operator new(bytes, std::nothrow);
-        }
-        if (planes_block_ == nullptr) fail_sizing(row_count);
-        const auto address = reinterpret_cast<std::uintptr_t>(planes_block_);
-        planes_ = reinterpret_cast<std::uint64_t*>((address + kPlaneAlignment - 1) & ~(kPlaneAlignment - 1));
-        plane_stride_ = static_cast<std::size_t>(stride);
+    Pieces got;
+    if (slots != 0) {
+        // One block serves both methods. Where the planes cannot be had
+        // (a 2 GB address space, say), the linear method's smaller block is
+        // asked for instead, and every call is scored by it.
+        const std::uint64_t with_planes = std::max(planes_bytes(row_count), linear_bytes(row_count));
+        const std::uint64_t linear_only = linear_bytes(row_count);
+        const bool planes = planes_bytes(row_count) != 0 && request_all(got, with_planes, slots);
+        if (!planes && !request_all(got, linear_only, slots)) fail_sizing(row_count);
+        if (planes) plane_stride_ = static_cast<std::size_t>(plane_stride(row_count));
     }
+
+    // Everything is had: now the kept rows and counts move over and the new ones are zeroed.
+    const auto kept = static_cast<std::size_t>(std::min<std::uint64_t>(slots_, slots));
+    const auto total = static_cast<std::size_t>(slots);
+    if (total != 0) {
+        if (kept != 0) {
+            std::memcpy(got.rows, rows_, kept * sizeof(Row));
+            std::memcpy(got.counts, cover_counts_, kept * sizeof(std::int32_t));
+        }
+        std::memset(got.rows + kept, 0, (total - kept) * sizeof(Row));
+        std::memset(got.counts + kept, 0, (total - kept) * sizeof(std::int32_t));
+    }
+    ::operator delete(cover_counts_);
+    ::operator delete(rows_);
+    rows_ = got.rows;
+    cover_counts_ = got.counts;
+    block_ = got.block;
+    if (block_ != nullptr) {
+        const auto address = reinterpret_cast<std::uintptr_t>(block_);
+        scratch_ = reinterpret_cast<std::uint8_t*>((address + kAlignment - 1) & ~std::uintptr_t{kAlignment - 1});
+    }
+    slots_ = total;
 
     next_row_ = 1;
     match_threshold_ = match_threshold;
@@ -173,7 +199,8 @@ std::size_t RowStore::build_planes(int width) noexcept {
         distinct_rows == n ? stride : distinct_rows / 64 / scoring::kGroupWords * scoring::kGroupWords;
 
     std::uint64_t* plane[scoring::kPlanes];
-    for (std::size_t k = 0; k < scoring::kPlanes; ++k) plane[k] = planes_ + k * scoring::kValues * stride;
+    auto* planes = reinterpret_cast<std::uint64_t*>(scratch_);
+    for (std::size_t k = 0; k < scoring::kPlanes; ++k) plane[k] = planes + k * scoring::kValues * stride;
     for (std::size_t v = 0; v < scoring::kValues; ++v) {
         if (!seen[v]) continue;
         std::memset(plane[0] + v * stride, 0, stride * sizeof(std::uint64_t));
@@ -212,7 +239,32 @@ std::int32_t RowStore::best_row() const noexcept {
     return best;
 }
 
+void RowStore::score_planes(int width, int need, Kernels kernels) noexcept {
+    auto* planes = reinterpret_cast<std::uint64_t*>(scratch_);
+    scoring::Job job{};
+    job.numbers = reinterpret_cast<const std::uint8_t*>(rows_);  // Row is exactly its eight bytes
+    job.row_count = row_count_;
+    job.width = width;
+    job.need = need;
+    job.planes = planes;
+    job.stride = plane_stride_;
+    job.fast_end = build_planes(width);
+    job.counts = cover_counts_;
+    job.chunk = std::min(chunk_words(values_in_use_), plane_stride_);
+    job.scratch = planes + scoring::kPlanes * scoring::kValues * plane_stride_;
+    run_planes(job, kernels);
+}
+
 std::int32_t RowStore::score() noexcept {
+    ScoringMethod method{};
+    return score_by(forced_method(method) ? &method : nullptr, active_kernels());
+}
+
+std::int32_t RowStore::score_with(ScoringMethod method, Kernels kernels) noexcept {
+    return score_by(&method, kernels);
+}
+
+std::int32_t RowStore::score_by(const ScoringMethod* method, Kernels kernels) noexcept {
     if (row_count_ <= 0) return 1;
     // A row holds seven positions; a wider request compares those seven.
     const int width = std::clamp(numbers_per_row_, 0, 7);
@@ -222,22 +274,49 @@ std::int32_t RowStore::score() noexcept {
         std::fill(cover_counts_ + 1, cover_counts_ + row_count_ + 1, 0);
         return 1;
     }
+    if (!kernels_available(kernels)) kernels = Kernels::portable;
 
-    scoring::Job job{};
-    job.numbers = reinterpret_cast<const std::uint8_t*>(rows_);  // Row is exactly its eight bytes
+    const std::uint64_t keys = align_up(linear::row_key_bytes(row_count_));
+    linear::Job job{};
+    job.numbers = reinterpret_cast<const std::uint8_t*>(rows_);
     job.row_count = row_count_;
     job.width = width;
     job.need = need;
-    job.planes = planes_;
-    job.stride = plane_stride_;
-    job.fast_end = build_planes(width);
+    job.row_keys = reinterpret_cast<std::uint64_t*>(scratch_);
+    job.work = scratch_ + keys;
+    job.work_bytes = static_cast<std::size_t>(linear::work_bytes(row_count_));
     job.counts = cover_counts_;
-    job.chunk = std::min(chunk_words(values_in_use_), plane_stride_);
-    job.scratch = planes_ + scoring::kPlanes * scoring::kValues * plane_stride_;
-    if (use_avx2())
-        scoring::score_avx2(job);
-    else
-        scoring::score_portable(job);
+
+    ScoringMethod chosen = planes_sized() && method != nullptr ? *method : ScoringMethod::linear;
+    linear::Survey survey{};
+    bool prepared = false;
+    if (planes_sized() && method == nullptr) {
+        // The shape with nothing surveyed prices the linear method at its
+        // floor, one pass over the rows: small stores go to the planes at once.
+        StoreShape shape{row_count_, width, need, 0, 0, 0, static_cast<std::int64_t>(job.work_bytes), true, kernels};
+        chosen = choose_method(shape);
+        if (chosen == ScoringMethod::linear) {
+            survey = linear::survey_rows(job);
+            shape.values_in_use = survey.values_in_use;
+            shape.distinct_rows = survey.distinct_rows;
+            shape.repeated_groups = std::min<std::int64_t>(survey.repeated_rows, 1);
+            chosen = choose_method(shape);
+        }
+        if (chosen == ScoringMethod::linear && survey.repeated_rows > 0) {
+            // Grouping the rows with repeats tells what they cost.
+            survey = linear::prepare(job);
+            prepared = true;
+            shape.repeated_groups = survey.repeated_groups;
+            shape.counter_bytes = survey.counter_bytes;
+            chosen = choose_method(shape);
+        }
+    }
+    if (chosen == ScoringMethod::planes) {
+        score_planes(width, need, kernels);
+    } else {
+        if (!prepared) survey = linear::prepare(job);
+        linear::score(job, survey);
+    }
     return best_row();
 }
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "reduce/dispatch.hpp"
+
 namespace brovanta::reduce {
 
 // One stored row: positions 1..7 at indices 0..6, index 7 is padding that is
@@ -22,20 +24,32 @@ public:
 
     // Resizes to row_count + 1 slots (none for -1 and below), keeping the rows
     // that remain and zeroing new ones, and starts a new filling at row 1.
-    // Also sizes the scoring's bit planes, so that scoring never allocates.
-    // Ends the process if the memory cannot be had.
+    // Also sizes the scoring's working memory, so that scoring never
+    // allocates. Ends the process if the memory cannot be had, before any of
+    // it is written.
     void size(std::int32_t row_count, std::int32_t numbers_per_row, std::uint8_t match_threshold);
 
     // Writes the next row; without room it changes nothing.
     void append(const std::array<std::uint8_t, 7>& numbers) noexcept;
 
-    // The 1-based index of the row whose cover count is highest, lowest first.
+    // The 1-based index of the row whose cover count is highest, lowest first,
+    // by the method the cost model chooses and the active kernels.
     std::int32_t score() noexcept;
 
+    // The same by the method and kernels given: identical results. Kernels
+    // that this processor lacks are replaced by the portable ones, and the
+    // planes by the linear method when the sizing left no room for them.
+    std::int32_t score_with(ScoringMethod method, Kernels kernels) noexcept;
+
+    // Whether the last sizing gave the store room for the bit planes.
+    bool planes_sized() const noexcept { return plane_stride_ != 0; }
+
 private:
+    std::int32_t score_by(const ScoringMethod* method, Kernels kernels) noexcept;
     // Rebuilds the bit planes from rows 1..row_count_ for `width` positions;
     // returns the first word that may hold a count above 1.
     std::size_t build_planes(int width) noexcept;
+    void score_planes(int width, int need, Kernels kernels) noexcept;
     std::int32_t best_row() const noexcept;
 
     Row* rows_ = nullptr;              // slots 0..row_count_, slot 0 unused
@@ -45,13 +59,16 @@ private:
     std::int32_t numbers_per_row_ = 0;
     std::uint8_t match_threshold_ = 0;
     std::int32_t next_row_ = 0;
-    // The scoring's bit planes (see scoring.hpp): 3 x 256 runs of plane_stride_
-    // words, then the shared-prefix scratch, 64-byte aligned inside
-    // planes_block_ and rebuilt by every score().
-    void* planes_block_ = nullptr;
-    std::uint64_t* planes_ = nullptr;
+    // The scoring's working memory, one block for both methods (a call uses
+    // one of them), rebuilt by every score(), 64-byte aligned at `scratch_`.
+    // The bit planes (see scoring.hpp): 3 x 256 streams of plane_stride_
+    // words, then the shared-prefix scratch; plane_stride_ is 0 when the
+    // sizing left room for the linear method only. The linear method: the
+    // row keys, then its work memory (see linear.hpp).
+    void* block_ = nullptr;
+    std::uint8_t* scratch_ = nullptr;
     std::size_t plane_stride_ = 0;
-    std::size_t values_in_use_ = 0;  // distinct numbers at compared positions, from the last build
+    std::size_t values_in_use_ = 0;  // distinct numbers at compared positions, from the last planes build
 };
 
 }  // namespace brovanta::reduce

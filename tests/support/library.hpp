@@ -1,16 +1,23 @@
 // The test programs' view of the built library: the public loader opened at the build's path, and the residence check after unload.
 #pragma once
 
+#include <cstdlib>
+
 #include "brovanta_loader.hpp"
 
 namespace brovanta::test {
 
 // Where the tests find the library: the build passes its path on Linux; on
-// Windows the DLL sits beside the test program and is found by name.
+// Windows the DLL sits beside the test program and is found by name. CTest
+// points BROVANTA_TEST_LIBRARY at the test build of the library to run a
+// suite with a scoring method or kernels forced (tests/CMakeLists.txt).
 #if defined(_WIN32)
 inline const char* library_path() { return "brovanta.dll"; }
 #else
-inline const char* library_path() { return BROVANTA_LIBRARY_PATH; }
+inline const char* library_path() {
+    const char* forced = std::getenv("BROVANTA_TEST_LIBRARY");
+    return forced != nullptr && *forced != '\0' ? forced : BROVANTA_LIBRARY_PATH;
+}
 #endif
 
 // The host's loader, opening the library under test by default.

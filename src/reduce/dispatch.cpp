@@ -1,0 +1,144 @@
+// The scoring's choices: the kernels this processor runs (asked once), the cost model, and the test builds' switches.
+//
+// BROVANTA_AVX2_KERNELS comes from the build, which compiles the AVX2 kernels
+// exactly when it defines it to 1 (CMakeLists.txt), so no reference to them
+// exists in a build without them. BROVANTA_TESTING_SWITCHES is defined only
+// for the brovanta_testing library that the test suite loads.
+#include "reduce/dispatch.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "reduce/linear.hpp"
+#include "reduce/scoring.hpp"
+
+#if BROVANTA_AVX2_KERNELS
+#include <cpuid.h>
+#endif
+#if BROVANTA_TESTING_SWITCHES
+#include <cstdlib>
+#include <cstring>
+#endif
+
+namespace brovanta::reduce {
+namespace {
+
+#if BROVANTA_AVX2_KERNELS
+// AVX2 and POPCNT in the processor, and the 256-bit register state enabled by
+// the operating system: CPUID.1 reports OSXSAVE when the system has turned on
+// XSAVE, and then XCR0 (read by xgetbv) has bits 1 and 2 set only if the
+// system saves the SSE and the upper AVX halves of the registers on every
+// context switch. Without that, AVX2 code would fault or lose state.
+bool processor_runs_avx2() noexcept {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+    constexpr unsigned kPopcnt = 1u << 23, kOsxsave = 1u << 27, kAvx = 1u << 28;
+    if ((c & kPopcnt) == 0 || (c & kOsxsave) == 0 || (c & kAvx) == 0) return false;
+    unsigned xcr0 = 0, xcr0_high = 0;
+    __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
+    if ((xcr0 & 0x6u) != 0x6u) return false;
+    if (__get_cpuid_max(0, nullptr) < 7) return false;
+    __cpuid_count(7, 0, a, b, c, d);
+    constexpr unsigned kAvx2 = 1u << 5;
+    return (b & kAvx2) != 0;
+}
+#endif
+
+#if BROVANTA_TESTING_SWITCHES
+// "planes"/"linear" and "portable"/"avx2"; anything else means no switch.
+int environment_choice(const char* name, const char* first, const char* second) noexcept {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return -1;
+    if (std::strcmp(value, first) == 0) return 0;
+    if (std::strcmp(value, second) == 0) return 1;
+    return -1;
+}
+#endif
+
+}  // namespace
+
+bool kernels_available(Kernels kernels) noexcept {
+    if (kernels == Kernels::portable) return true;
+#if BROVANTA_AVX2_KERNELS
+    static const bool avx2 = processor_runs_avx2();
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+bool forced_method(ScoringMethod& method) noexcept {
+#if BROVANTA_TESTING_SWITCHES
+    static const int choice = environment_choice("BROVANTA_TEST_METHOD", "planes", "linear");
+    if (choice < 0) return false;
+    method = choice == 0 ? ScoringMethod::planes : ScoringMethod::linear;
+    return true;
+#else
+    (void)method;
+    return false;
+#endif
+}
+
+bool forced_kernels(Kernels& kernels) noexcept {
+#if BROVANTA_TESTING_SWITCHES
+    static const int choice = environment_choice("BROVANTA_TEST_KERNELS", "portable", "avx2");
+    if (choice < 0) return false;
+    kernels = choice == 0 ? Kernels::portable : Kernels::avx2;
+    return true;
+#else
+    (void)kernels;
+    return false;
+#endif
+}
+
+Kernels active_kernels() noexcept {
+    static const Kernels chosen = [] {
+        Kernels forced{};
+        if (forced_kernels(forced) && kernels_available(forced)) return forced;
+        return kernels_available(Kernels::avx2) ? Kernels::avx2 : Kernels::portable;
+    }();
+    return chosen;
+}
+
+void run_planes(const scoring::Job& job, Kernels kernels) noexcept {
+#if BROVANTA_AVX2_KERNELS
+    if (kernels == Kernels::avx2 && kernels_available(Kernels::avx2)) {
+        scoring::score_avx2(job);
+        return;
+    }
+#endif
+    (void)kernels;
+    scoring::score_portable(job);
+}
+
+// The figures are nanoseconds on one core of the benchmark machine, fitted to
+// bench_scoring's runs of both methods (docs/scoring.md); only their ratio
+// matters, near the crossover.
+double planes_cost(const StoreShape& shape) noexcept {
+    const auto n = static_cast<double>(shape.rows);
+    const double per_step = shape.kernels == Kernels::avx2 ? 0.16 : 0.5;  // per position and 256 rows
+    const double steps = n * std::ceil(n / 256.0);
+    return n * 60.0 + steps * (shape.width + 3) * per_step;
+}
+
+double linear_cost(const StoreShape& shape) noexcept {
+    const auto n = static_cast<double>(shape.rows);
+    double cost = n * 25.0;  // the survey and the row keys
+    if (shape.need <= shape.width && shape.distinct_rows > 0)
+        for (int k = shape.need; k <= shape.width; ++k)
+            cost += linear::plan_subsets(shape.values_in_use, shape.width, k, shape.distinct_rows, shape.counter_bytes)
+                        .cost;
+    if (shape.repeated_groups > 0) {
+        const double repeated = n - static_cast<double>(shape.distinct_rows);
+        const double batches = std::ceil(static_cast<double>(shape.repeated_groups) / 8.0);
+        cost += repeated * std::log2(repeated + 2.0) * 3.0 + batches * n * (shape.width + 2) * 0.4;
+    }
+    return cost;
+}
+
+ScoringMethod choose_method(const StoreShape& shape) noexcept {
+    if (!shape.planes_sized) return ScoringMethod::linear;
+    return linear_cost(shape) < planes_cost(shape) ? ScoringMethod::linear : ScoringMethod::planes;
+}
+
+}  // namespace brovanta::reduce

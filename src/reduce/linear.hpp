@@ -1,0 +1,62 @@
+// The linear-time scoring: shared subsets counted once, overlaps recovered by binomial inversion.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace brovanta::reduce::linear {
+
+// How the k-subsets of the rows of distinct numbers are counted: in dense
+// counters indexed by the subset's rank among all k-subsets of the numbers in
+// use, `passes` ranges of them one after the other; or, where that space is
+// too sparse, in hash tables, `passes` hash classes one after the other.
+struct SubsetPlan {
+    bool dense;
+    std::uint64_t passes;
+    double cost;  // estimated nanoseconds, for the cost model
+};
+
+// The plan for subsets of size k of rows with `width` distinct numbers out of
+// `values_in_use`, for `rows` such rows and `counter_bytes` of memory. Used by
+// the scoring and by the cost model, so that both count the same passes.
+SubsetPlan plan_subsets(int values_in_use, int width, int k, std::int64_t rows, std::int64_t counter_bytes) noexcept;
+
+// Subset visits per row for subset sizes need..width: sum of C(width, k).
+std::int64_t subsets_per_row(int width, int need) noexcept;
+
+// What prepare() learnt about the rows, for the cost model and for score().
+struct Survey {
+    int values_in_use = 0;            // distinct numbers among the rows of distinct numbers
+    std::int64_t distinct_rows = 0;   // rows whose compared numbers are all different
+    std::int64_t repeated_rows = 0;   // the others
+    std::int64_t repeated_groups = 0; // distinct multisets among the others
+    std::int64_t counter_bytes = 0;   // work memory left for the subset counters
+};
+
+struct Job {
+    const std::uint8_t* numbers;  // row i's positions at numbers[8 * i .. 8 * i + 6], rows 1..row_count
+    std::int32_t row_count;
+    int width;                    // compared positions, 1..7
+    int need;                     // shared count a pair must reach, 1..49
+    std::uint64_t* row_keys;      // row_count + 1 entries of scratch, 8-byte aligned
+    std::uint8_t* work;           // work_bytes of scratch, 8-byte aligned
+    std::size_t work_bytes;
+    std::int32_t* counts;         // counts[1..row_count] receive the cover counts
+};
+
+// Scratch the method needs for `row_count` rows: the row keys, then the work.
+// Computed in 64 bits, so that a 32-bit build can tell a size it cannot have.
+std::uint64_t row_key_bytes(std::int64_t row_count) noexcept;
+std::uint64_t work_bytes(std::int64_t row_count) noexcept;
+
+// Reads the rows once: the numbers in use and the rows of distinct numbers
+// (the other figures stay 0). Writes nothing.
+Survey survey_rows(const Job& job) noexcept;
+
+// Reads the rows, writes their keys and groups the rows with repeated numbers.
+Survey prepare(const Job& job) noexcept;
+
+// Writes every cover count; needs the scratch exactly as prepare() left it.
+void score(const Job& job, const Survey& survey) noexcept;
+
+}  // namespace brovanta::reduce::linear
