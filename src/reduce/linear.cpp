@@ -21,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace brovanta::reduce::linear {
 namespace {
@@ -53,17 +54,17 @@ constexpr std::uint64_t mix(std::uint64_t x) noexcept {
     return x;
 }
 
-template <std::size_t N>
-void sort_small(std::array<std::uint8_t, N>& v, int n) noexcept {
-    for (int p = 1; p < n; ++p)
-        for (int q = p; q > 0 && v[static_cast<std::size_t>(q - 1)] > v[static_cast<std::size_t>(q)]; --q)
-            std::swap(v[static_cast<std::size_t>(q - 1)], v[static_cast<std::size_t>(q)]);
-}
-
-bool all_different(const std::uint8_t* x, int width) noexcept {
-    for (int p = 1; p < width; ++p)
-        for (int q = 0; q < p; ++q)
-            if (x[p] == x[q]) return false;
+// The row's compared numbers in ascending order in v; whether they are all different.
+bool sorted_numbers(const std::uint8_t* x, int width, std::array<std::uint8_t, 8>& v) noexcept {
+    const auto w = static_cast<std::size_t>(width);
+    for (std::size_t p = 0; p < w; ++p) {
+        const std::uint8_t next = x[p];
+        std::size_t q = p;
+        for (; q > 0 && v[q - 1] > next; --q) v[q] = v[q - 1];
+        v[q] = next;
+    }
+    for (std::size_t p = 1; p < w; ++p)
+        if (v[p] == v[p - 1]) return false;
     return true;
 }
 
@@ -87,46 +88,87 @@ Groups groups_of(const Job& job, std::size_t count) noexcept {
     return {keys, reinterpret_cast<std::uint32_t*>(keys + count), count};
 }
 
-// Calls visit(rank) for every k-subset of the row's sorted value ranks r,
-// rank being the subset's colexicographic rank sum_j C(r[c_j], j + 1).
-template <int K, int J = 0, class Visit>
-inline void each_subset(const std::uint8_t* r, int width, int from, std::uint64_t partial, Visit& visit) {
-    if constexpr (J == K) {
-        visit(partial);
-    } else {
-        for (int p = from; p <= width - (K - J); ++p)
-            each_subset<K, J + 1>(r, width, p + 1, partial + kBinomial[r[p]][J + 1], visit);
+// The k-subsets of the positions 0..W-1, each ascending, in lexicographic order.
+template <int W, int K>
+constexpr auto kPositions = [] {
+    std::array<std::array<std::uint8_t, K>, kBinomial[W][K]> out{};
+    std::array<std::uint8_t, K> c{};
+    for (std::size_t j = 0; j < K; ++j) c[j] = static_cast<std::uint8_t>(j);
+    for (auto& subset : out) {
+        subset = c;
+        int j = K - 1;
+        while (j >= 0 && c[static_cast<std::size_t>(j)] == W - K + j) --j;
+        if (j < 0) break;
+        ++c[static_cast<std::size_t>(j)];
+        for (auto m = static_cast<std::size_t>(j) + 1; m < K; ++m) c[m] = static_cast<std::uint8_t>(c[m - 1] + 1);
     }
+    return out;
+}();
+
+// rank[t] = sum over j of term[p_j][j], p the t-th k-subset of positions:
+// every index known at compile time, so that nothing but the adds remains.
+template <int W, int K, std::size_t T, std::size_t... J>
+inline std::uint64_t subset_rank(const std::uint64_t (&term)[W][K], std::index_sequence<J...>) {
+    return (term[kPositions<W, K>[T][J]][J] + ...);
 }
 
-// Calls visit(row, rank) for every k-subset of every row of distinct numbers.
-template <int K, class Visit>
+template <int W, int K, std::size_t... T>
+inline void subset_ranks(const std::uint64_t (&term)[W][K], std::uint64_t* rank, std::index_sequence<T...>) {
+    ((rank[T] = subset_rank<W, K, T>(term, std::make_index_sequence<K>{})), ...);
+}
+
+// Calls visit(row, first, last) with the colexicographic ranks
+// sum_j C(r[c_j], j + 1) of the k-subsets of every row of distinct numbers
+// (r: the row's ascending value ranks). A row's ranks are all worked out
+// before any counter is touched, so that its counter accesses overlap.
+template <int W, int K, class Visit>
 void each_row_subset(const Job& job, Visit&& visit) {
     const auto n = static_cast<std::size_t>(job.row_count);
+    constexpr auto& positions = kPositions<W, K>;
     for (std::size_t i = 1; i <= n; ++i) {
         const std::uint64_t key = job.row_keys[i];
         if ((key & kRepeatedFlag) != 0) continue;
-        std::uint8_t r[7];
-        for (int p = 0; p < job.width; ++p) r[p] = static_cast<std::uint8_t>(key >> (8 * p));
-        auto at_row = [&](std::uint64_t rank) { visit(i, rank); };
-        each_subset<K>(r, job.width, 0, 0, at_row);
+        std::uint64_t term[W][K];
+        for (int p = 0; p < W; ++p) {
+            const auto r = static_cast<std::size_t>((key >> (8 * p)) & 0xFF);
+            for (int j = 0; j < K; ++j) term[p][j] = kBinomial[r][static_cast<std::size_t>(j + 1)];
+        }
+        std::uint64_t rank[positions.size()];
+        subset_ranks<W, K>(term, rank, std::make_index_sequence<positions.size()>{});
+        visit(i, rank, rank + positions.size());
     }
 }
 
 // Adds coefficient * M_k to every row's accumulator, subsets counted densely:
 // ranks [lo, lo + span) per pass, one 32-bit counter each.
-template <int K>
+template <int W, int K>
 void add_moment_dense(const Job& job, std::uint32_t* counter, std::size_t counters, std::uint64_t total,
                       std::uint32_t coefficient) {
     auto* acc = reinterpret_cast<std::uint32_t*>(job.counts);
     for (std::uint64_t lo = 0; lo < total; lo += counters) {
         const std::uint64_t span = std::min<std::uint64_t>(counters, total - lo);
         std::memset(counter, 0, static_cast<std::size_t>(span) * sizeof *counter);
-        each_row_subset<K>(job, [&](std::size_t, std::uint64_t rank) {
-            if (rank - lo < span) ++counter[rank - lo];
+        if (span == total) {
+            // One pass over all ranks: no range to check.
+            each_row_subset<W, K>(job, [&](std::size_t, const std::uint64_t* x, const std::uint64_t* end) {
+                for (; x != end; ++x) ++counter[*x];
+            });
+            each_row_subset<W, K>(job, [&](std::size_t i, const std::uint64_t* x, const std::uint64_t* end) {
+                std::uint32_t sum = 0;
+                for (; x != end; ++x) sum += counter[*x];
+                acc[i] += coefficient * sum;
+            });
+            continue;
+        }
+        each_row_subset<W, K>(job, [&](std::size_t, const std::uint64_t* x, const std::uint64_t* end) {
+            for (; x != end; ++x)
+                if (*x - lo < span) ++counter[*x - lo];
         });
-        each_row_subset<K>(job, [&](std::size_t i, std::uint64_t rank) {
-            if (rank - lo < span) acc[i] += coefficient * counter[rank - lo];
+        each_row_subset<W, K>(job, [&](std::size_t i, const std::uint64_t* x, const std::uint64_t* end) {
+            std::uint32_t sum = 0;
+            for (; x != end; ++x)
+                if (*x - lo < span) sum += counter[*x - lo];
+            acc[i] += coefficient * sum;
         });
     }
 }
@@ -135,7 +177,7 @@ void add_moment_dense(const Job& job, std::uint32_t* counter, std::size_t counte
 // pairs in open addressing. A class with more distinct subsets than a table
 // holds at half load is split in two and each half counted in turn, so any
 // store is counted exactly, whatever its hashes.
-template <int K>
+template <int W, int K>
 void add_moment_hashed(const Job& job, std::uint8_t* memory, std::size_t bytes, std::uint64_t classes,
                        std::uint32_t coefficient) {
     auto* acc = reinterpret_cast<std::uint32_t*>(job.counts);
@@ -159,9 +201,9 @@ void add_moment_hashed(const Job& job, std::uint8_t* memory, std::size_t bytes, 
             bool overflow = false;
             // The class takes h modulo the classes, the slot the low bits of a second mix.
             const auto slot_of = [&](std::uint64_t h) { return static_cast<std::size_t>(mix(h)) & mask; };
-            each_row_subset<K>(job, [&](std::size_t, std::uint64_t rank) {
+            const auto insert = [&](std::uint64_t rank) {
                 const std::uint64_t h = mix(rank);
-                if (overflow || h % pass.classes != pass.which) return;
+                if (h % pass.classes != pass.which) return;
                 for (std::size_t s = slot_of(h);; s = (s + 1) & mask) {
                     if (key[s] == rank + 1) {
                         ++count[s];
@@ -178,50 +220,54 @@ void add_moment_hashed(const Job& job, std::uint8_t* memory, std::size_t bytes, 
                         return;
                     }
                 }
+            };
+            each_row_subset<W, K>(job, [&](std::size_t, const std::uint64_t* x, const std::uint64_t* end) {
+                for (; x != end && !overflow; ++x) insert(*x);
             });
             if (overflow) {
                 pending[waiting++] = {pass.classes * 2, pass.which + pass.classes};
                 pending[waiting++] = {pass.classes * 2, pass.which};
                 continue;
             }
-            each_row_subset<K>(job, [&](std::size_t i, std::uint64_t rank) {
-                const std::uint64_t h = mix(rank);
-                if (h % pass.classes != pass.which) return;
-                std::size_t s = slot_of(h);
-                while (key[s] != rank + 1) s = (s + 1) & mask;
-                acc[i] += coefficient * count[s];
+            each_row_subset<W, K>(job, [&](std::size_t i, const std::uint64_t* x, const std::uint64_t* end) {
+                std::uint32_t sum = 0;
+                for (; x != end; ++x) {
+                    const std::uint64_t h = mix(*x);
+                    if (h % pass.classes != pass.which) continue;
+                    std::size_t s = slot_of(h);
+                    while (key[s] != *x + 1) s = (s + 1) & mask;
+                    sum += count[s];
+                }
+                acc[i] += coefficient * sum;
             });
         }
     }
 }
 
-template <int K>
+template <int W, int K>
 void add_moment(const Job& job, const Survey& survey, std::uint8_t* memory, std::uint32_t coefficient) {
     const auto bytes = static_cast<std::size_t>(survey.counter_bytes);
-    const SubsetPlan plan = plan_subsets(survey.values_in_use, job.width, K, survey.distinct_rows, survey.counter_bytes);
+    const SubsetPlan plan = plan_subsets(survey.values_in_use, W, K, survey.distinct_rows, survey.counter_bytes);
     if (plan.dense)
-        add_moment_dense<K>(job, reinterpret_cast<std::uint32_t*>(memory), bytes / sizeof(std::uint32_t),
-                            binomial(survey.values_in_use, K), coefficient);
+        add_moment_dense<W, K>(job, reinterpret_cast<std::uint32_t*>(memory), bytes / sizeof(std::uint32_t),
+                               binomial(survey.values_in_use, K), coefficient);
     else
-        add_moment_hashed<K>(job, memory, bytes, plan.passes, coefficient);
+        add_moment_hashed<W, K>(job, memory, bytes, plan.passes, coefficient);
 }
 
-// Rows of distinct numbers against each other: the accumulators of every row.
+// Rows of distinct numbers against each other: the accumulators of every
+// row, from the subset sizes K = need..W.
+template <int W, int K = 1>
 void score_distinct(const Job& job, const Survey& survey, std::uint8_t* memory) {
-    const int s = job.need;
-    for (int k = s; k <= job.width; ++k) {
-        // (-1)^(k-s) C(k-1, s-1), modulo 2^32 like the accumulators.
-        const auto magnitude = static_cast<std::uint32_t>(binomial(k - 1, s - 1));
-        const std::uint32_t coefficient = (k - s) % 2 == 0 ? magnitude : 0u - magnitude;
-        switch (k) {
-            case 1: add_moment<1>(job, survey, memory, coefficient); break;
-            case 2: add_moment<2>(job, survey, memory, coefficient); break;
-            case 3: add_moment<3>(job, survey, memory, coefficient); break;
-            case 4: add_moment<4>(job, survey, memory, coefficient); break;
-            case 5: add_moment<5>(job, survey, memory, coefficient); break;
-            case 6: add_moment<6>(job, survey, memory, coefficient); break;
-            default: add_moment<7>(job, survey, memory, coefficient); break;
+    if constexpr (K <= W) {
+        if (K >= job.need) {
+            // (-1)^(K-s) C(K-1, s-1), modulo 2^32 like the accumulators.
+            const int s = job.need;
+            const auto magnitude = static_cast<std::uint32_t>(binomial(K - 1, s - 1));
+            const std::uint32_t coefficient = (K - s) % 2 == 0 ? magnitude : 0u - magnitude;
+            add_moment<W, K>(job, survey, memory, coefficient);
         }
+        score_distinct<W, K + 1>(job, survey, memory);
     }
 }
 
@@ -297,53 +343,46 @@ std::uint64_t work_bytes(std::int64_t row_count) noexcept {
     return std::max<std::uint64_t>(static_cast<std::uint64_t>(row_count + 1) * kWorkBytesPerRow, kLeastWorkBytes);
 }
 
-namespace {
-
-// The survey, and each number's rank among the numbers in use (rows of distinct numbers only).
-Survey survey_ranks(const Job& job, std::uint8_t (&rank)[256]) noexcept {
+Survey survey_rows(const Job& job) noexcept {
     const auto n = static_cast<std::size_t>(job.row_count);
     Survey survey;
     bool seen[256] = {};
     for (std::size_t i = 1; i <= n; ++i) {
-        const std::uint8_t* x = job.numbers + 8 * i;
-        if (all_different(x, job.width)) {
-            ++survey.distinct_rows;
-            for (int p = 0; p < job.width; ++p) seen[x[p]] = true;
-        }
+        std::array<std::uint8_t, 8> v;
+        if (!sorted_numbers(job.numbers + 8 * i, job.width, v)) continue;
+        ++survey.distinct_rows;
+        for (int p = 0; p < job.width; ++p) seen[v[static_cast<std::size_t>(p)]] = true;
     }
     survey.repeated_rows = static_cast<std::int64_t>(n) - survey.distinct_rows;
-    for (int v = 0; v < 256; ++v)
-        if (seen[v]) rank[v] = static_cast<std::uint8_t>(survey.values_in_use++);
+    for (int v = 0; v < 256; ++v) survey.values_in_use += seen[v] ? 1 : 0;
+    // Ranks count down from the highest number, so that rows in ascending
+    // order, as hosts append them, have subsets of falling colexicographic
+    // rank: the counters are met in order rather than at random.
+    int next = survey.values_in_use;
+    for (std::size_t v = 0; v < 256; ++v)
+        if (seen[v]) survey.rank[v] = static_cast<std::uint8_t>(--next);
     return survey;
 }
 
-}  // namespace
-
-Survey survey_rows(const Job& job) noexcept {
-    std::uint8_t rank[256] = {};
-    return survey_ranks(job, rank);
-}
-
-Survey prepare(const Job& job) noexcept {
+Survey prepare(const Job& job, const Survey& surveyed) noexcept {
     const auto n = static_cast<std::size_t>(job.row_count);
     const int width = job.width;
-    std::uint8_t rank[256] = {};
-    Survey survey = survey_ranks(job, rank);
+    Survey survey = surveyed;
 
-    // Row keys: the sorted ranks of a row of distinct numbers, or the sorted
-    // numbers and the flag of a row with repeats, one byte each, the first
-    // lowest. The keys of the latter are gathered for grouping as well.
+    // Row keys: the ascending ranks of a row of distinct numbers, or the
+    // ascending numbers and the flag of a row with repeats, one byte each,
+    // the first lowest. The keys of the latter are gathered for grouping.
     auto* gathered = reinterpret_cast<std::uint64_t*>(job.work);
     std::size_t repeated = 0;
     for (std::size_t i = 1; i <= n; ++i) {
-        const std::uint8_t* x = job.numbers + 8 * i;
-        const bool distinct = all_different(x, width);
-        std::array<std::uint8_t, 8> v{};
-        for (int p = 0; p < width; ++p) v[static_cast<std::size_t>(p)] = distinct ? rank[x[p]] : x[p];
-        sort_small(v, width);
+        std::array<std::uint8_t, 8> v;
+        const bool distinct = sorted_numbers(job.numbers + 8 * i, width, v);
         std::uint64_t key = 0;
-        for (int p = 0; p < width; ++p) key |= std::uint64_t{v[static_cast<std::size_t>(p)]} << (8 * p);
-        if (!distinct) {
+        if (distinct) {
+            for (int p = 0; p < width; ++p)
+                key |= std::uint64_t{survey.rank[v[static_cast<std::size_t>(width - 1 - p)]]} << (8 * p);
+        } else {
+            for (int p = 0; p < width; ++p) key |= std::uint64_t{v[static_cast<std::size_t>(p)]} << (8 * p);
             key |= kRepeatedFlag;
             gathered[repeated++] = key;
         }
@@ -364,7 +403,18 @@ void score(const Job& job, const Survey& survey) noexcept {
     const auto n = static_cast<std::size_t>(job.row_count);
     std::fill(job.counts + 1, job.counts + n + 1, 0);
     const Groups groups = groups_of(job, static_cast<std::size_t>(survey.repeated_groups));
-    if (job.need <= job.width && survey.distinct_rows > 0) score_distinct(job, survey, job.work + groups.bytes());
+    if (job.need <= job.width && survey.distinct_rows > 0) {
+        std::uint8_t* memory = job.work + groups.bytes();
+        switch (job.width) {
+            case 1: score_distinct<1>(job, survey, memory); break;
+            case 2: score_distinct<2>(job, survey, memory); break;
+            case 3: score_distinct<3>(job, survey, memory); break;
+            case 4: score_distinct<4>(job, survey, memory); break;
+            case 5: score_distinct<5>(job, survey, memory); break;
+            case 6: score_distinct<6>(job, survey, memory); break;
+            default: score_distinct<7>(job, survey, memory); break;
+        }
+    }
     if (groups.count > 0) score_repeated(job, groups);
 }
 

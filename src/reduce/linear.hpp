@@ -1,6 +1,7 @@
 // The linear-time scoring: shared subsets counted once, overlaps recovered by binomial inversion.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,6 +32,7 @@ struct Survey {
     std::int64_t repeated_rows = 0;   // the others
     std::int64_t repeated_groups = 0; // distinct multisets among the others
     std::int64_t counter_bytes = 0;   // work memory left for the subset counters
+    std::array<std::uint8_t, 256> rank{};  // each number's rank among those in use, highest first
 };
 
 struct Job {
@@ -50,11 +52,12 @@ std::uint64_t row_key_bytes(std::int64_t row_count) noexcept;
 std::uint64_t work_bytes(std::int64_t row_count) noexcept;
 
 // Reads the rows once: the numbers in use and the rows of distinct numbers
-// (the other figures stay 0). Writes nothing.
+// (the groups stay 0). Writes nothing.
 Survey survey_rows(const Job& job) noexcept;
 
-// Reads the rows, writes their keys and groups the rows with repeated numbers.
-Survey prepare(const Job& job) noexcept;
+// Writes the rows' keys and groups the rows with repeated numbers; returns
+// the survey completed.
+Survey prepare(const Job& job, const Survey& surveyed) noexcept;
 
 // Writes every cover count; needs the scratch exactly as prepare() left it.
 void score(const Job& job, const Survey& survey) noexcept;

@@ -304,7 +304,7 @@ std::int32_t RowStore::score_by(const ScoringMethod* method, Kernels kernels) no
         }
         if (chosen == ScoringMethod::linear && survey.repeated_rows > 0) {
             // Grouping the rows with repeats tells what they cost.
-            survey = linear::prepare(job);
+            survey = linear::prepare(job, survey);
             prepared = true;
             shape.repeated_groups = survey.repeated_groups;
             shape.counter_bytes = survey.counter_bytes;
@@ -314,7 +314,7 @@ std::int32_t RowStore::score_by(const ScoringMethod* method, Kernels kernels) no
     if (chosen == ScoringMethod::planes) {
         score_planes(width, need, kernels);
     } else {
-        if (!prepared) survey = linear::prepare(job);
+        if (!prepared) survey = linear::prepare(job, survey.values_in_use != 0 ? survey : linear::survey_rows(job));
         linear::score(job, survey);
     }
     return best_row();
