@@ -91,6 +91,18 @@ bool forced_kernels(Kernels& kernels) noexcept {
 #endif
 }
 
+std::int64_t forced_counter_bytes() noexcept {
+#if BROVANTA_TESTING_SWITCHES
+    static const std::int64_t bytes = [] {
+        const char* value = std::getenv("BROVANTA_TEST_COUNTER_BYTES");
+        return value == nullptr ? std::int64_t{0} : std::max<std::int64_t>(std::atoll(value), 4096);
+    }();
+    return bytes;
+#else
+    return 0;
+#endif
+}
+
 Kernels active_kernels() noexcept {
     static const Kernels chosen = [] {
         Kernels forced{};

@@ -55,5 +55,8 @@ double linear_cost(const StoreShape& shape) noexcept;
 // path. The release library has no such switch; there these return false.
 bool forced_method(ScoringMethod& method) noexcept;
 bool forced_kernels(Kernels& kernels) noexcept;
+// A cap on the linear method's counting memory (0: none), so that small
+// stores reach its multi-pass and table-splitting paths.
+std::int64_t forced_counter_bytes() noexcept;
 
 }  // namespace brovanta::reduce

@@ -315,6 +315,8 @@ std::int32_t RowStore::score_by(const ScoringMethod* method, Kernels kernels) no
         score_planes(width, need, kernels);
     } else {
         if (!prepared) survey = linear::prepare(job, survey.values_in_use != 0 ? survey : linear::survey_rows(job));
+        if (const std::int64_t cap = forced_counter_bytes(); cap != 0)
+            survey.counter_bytes = std::min(survey.counter_bytes, cap);
         linear::score(job, survey);
     }
     return best_row();
