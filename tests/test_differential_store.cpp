@@ -29,7 +29,7 @@ enum class Kind {
     Sparse,    // distinct rows; one in fifty all zeros, one in fifty with repeated numbers
     Blocks,    // a long run of one row, then a shorter run of another
     Ordered,   // 7-subsets of 1..12 in order, as hosts enumerate them, a repeated row now and then
-    Runs,      // runs of rows that keep their first two numbers, over all of 0..255
+    Prefixes,  // groups of rows that keep their first two numbers, over all of 0..255
 };
 
 enum class Fill {
@@ -86,42 +86,52 @@ void next_subset(Row& c) {
     for (int q = p + 1; q < 7; ++q) c[q] = c[q - 1] + 1;
 }
 
-Row make_row(Kind kind, std::mt19937& rng, std::int32_t index, std::int32_t rows) {
-    static Row ordered = {1, 2, 3, 4, 5, 6, 7};
-    static Row last = {};
-    const int pick = std::uniform_int_distribution<int>(0, 99)(rng);
-    switch (kind) {
-        case Kind::Narrow: return distinct_row(rng, 1, 9);
-        case Kind::Lotto: return distinct_row(rng, 1, 49);
-        case Kind::Wide: return distinct_row(rng, 0, 255);
-        case Kind::Repeated: return any_row(rng, 0, 3);
-        case Kind::Ordered:
-            if (pick < 3) return any_row(rng, 1, 3);
-            next_subset(ordered);
-            return ordered;
-        case Kind::Runs:
-            if (pick < 30) {
-                last = distinct_row(rng, 0, 255);
-            } else {
-                const Row tail = distinct_row(rng, 0, 255);
-                for (int p = 2; p < 7; ++p) last[p] = tail[p];
-            }
-            return last;
-        case Kind::Blocks: return index < rows / 10 * 9 ? Row{1, 2, 3, 4, 5, 6, 7} : Row{8, 9, 10, 11, 12, 13, 14};
-        case Kind::Sparse:
-            if (pick < 2) return Row{};
-            if (pick < 4) return any_row(rng, 1, 4);
-            return distinct_row(rng, 0, 255);
-        case Kind::Mixed:
-        default:
-            if (pick < 35) return distinct_row(rng, 1, 20);
-            if (pick < 55) return any_row(rng, 0, 5);
-            if (pick < 60) return Row{pick, pick, pick, pick, pick, pick, pick};  // 49 with itself
-            if (pick < 70) return Row{};
-            // Raw 32-bit arguments: only their low 8 bits are the number.
-            return any_row(rng, INT_MIN, INT_MAX);
+// Makes the rows of one scenario; the ordered and prefix-keeping kinds carry
+// their last row from one row to the next, never into another scenario.
+class RowMaker {
+public:
+    explicit RowMaker(Kind kind) : kind_(kind) {}
+
+    Row next(std::mt19937& rng, std::int32_t index, std::int32_t rows) {
+        const int pick = std::uniform_int_distribution<int>(0, 99)(rng);
+        switch (kind_) {
+            case Kind::Narrow: return distinct_row(rng, 1, 9);
+            case Kind::Lotto: return distinct_row(rng, 1, 49);
+            case Kind::Wide: return distinct_row(rng, 0, 255);
+            case Kind::Repeated: return any_row(rng, 0, 3);
+            case Kind::Ordered:
+                if (pick < 3) return any_row(rng, 1, 3);
+                next_subset(ordered_);
+                return ordered_;
+            case Kind::Prefixes:
+                if (pick < 30) {
+                    last_ = distinct_row(rng, 0, 255);
+                } else {
+                    const Row tail = distinct_row(rng, 0, 255);
+                    for (int p = 2; p < 7; ++p) last_[p] = tail[p];
+                }
+                return last_;
+            case Kind::Blocks: return index < rows / 10 * 9 ? Row{1, 2, 3, 4, 5, 6, 7} : Row{8, 9, 10, 11, 12, 13, 14};
+            case Kind::Sparse:
+                if (pick < 2) return Row{};
+                if (pick < 4) return any_row(rng, 1, 4);
+                return distinct_row(rng, 0, 255);
+            case Kind::Mixed:
+            default:
+                if (pick < 35) return distinct_row(rng, 1, 20);
+                if (pick < 55) return any_row(rng, 0, 5);
+                if (pick < 60) return Row{pick, pick, pick, pick, pick, pick, pick};  // 49 with itself
+                if (pick < 70) return Row{};
+                // Raw 32-bit arguments: only their low 8 bits are the number.
+                return any_row(rng, INT_MIN, INT_MAX);
+        }
     }
-}
+
+private:
+    Kind kind_;
+    Row ordered_ = {1, 2, 3, 4, 5, 6, 7};
+    Row last_ = {};
+};
 
 template <typename T>
 T pick(const std::vector<T>& from, std::mt19937& rng) {
@@ -163,7 +173,7 @@ const std::vector<Scenario> kScenarios = {
     // Every number 0..255 in use over more than 4096 rows, so the rows are
     // scored in several slices of words; three positions keep the model quick.
     {"4200 sparse, three positions", 4200, Kind::Sparse, Fill::All, 1, false, {3}, {0, 1, 2, 3, 4, 8}},
-    {"4200 in runs, three positions", 4200, Kind::Runs, Fill::All, 1, false, {3}, {0, 1, 2}},
+    {"4200 keeping prefixes, three positions", 4200, Kind::Prefixes, Fill::All, 1, false, {3}, {0, 1, 2}},
     // Every pair of the first 8,730 rows counts: more than 31 steps of 256
     // rows, the most that the kernels' bytewise popcount sums may take before
     // they are folded. Row 1 wins; a wrapped sum would hand it to row 8,731.
@@ -174,10 +184,12 @@ TEST(DifferentialStore, ScoringMatchesTheLiteralModel) {
     brovanta::test::Library library;
     const auto& api = library.api();
     brovanta::model::Store model;
-    std::mt19937 rng(20261222);
-
     ASSERT_EQ(api.Optimizacija(), model.score()) << "before any sizing";
-    for (const Scenario& s : kScenarios) {
+    for (std::size_t scenario = 0; scenario < kScenarios.size(); ++scenario) {
+        // Each scenario draws its own rows: a change to one leaves the others' data as it was.
+        const Scenario& s = kScenarios[scenario];
+        std::mt19937 rng(20261222u + static_cast<std::uint32_t>(scenario));
+        RowMaker maker(s.kind);
         for (int sizing = 0; sizing < s.sizings; ++sizing) {
             const std::int32_t width = pick(s.widths, rng);
             const std::int32_t threshold = pick(s.thresholds, rng);
@@ -190,7 +202,7 @@ TEST(DifferentialStore, ScoringMatchesTheLiteralModel) {
             if (s.fill == Fill::None) appends = 0;
             if (s.fill == Fill::Past) appends = room + 3;
             for (std::int32_t k = 0; k < appends; ++k) {
-                const Row row = make_row(s.kind, rng, k, s.rows);
+                const Row row = maker.next(rng, k, s.rows);
                 api.append(row);
                 model.append(row);
             }

@@ -128,14 +128,14 @@ void run_planes(const scoring::Job& job, Kernels kernels) noexcept {
 // matters, near the crossover.
 double planes_cost(const StoreShape& shape) noexcept {
     const auto n = static_cast<double>(shape.rows);
-    const double per_step = shape.kernels == Kernels::avx2 ? 0.16 : 0.5;  // per position and 256 rows
+    const double per_step = shape.kernels == Kernels::avx2 ? 0.55 : 1.05;  // per position and 256 rows
     const double steps = n * std::ceil(n / 256.0);
-    return n * 60.0 + steps * (shape.width + 3) * per_step;
+    return n * 80.0 + steps * (shape.width + 3) * per_step;
 }
 
 double linear_cost(const StoreShape& shape) noexcept {
     const auto n = static_cast<double>(shape.rows);
-    double cost = n * 25.0;  // the survey and the row keys
+    double cost = n * 40.0;  // the row keys
     if (shape.need <= shape.width && shape.distinct_rows > 0)
         for (int k = shape.need; k <= shape.width; ++k)
             cost += linear::plan_subsets(shape.values_in_use, shape.width, k, shape.distinct_rows, shape.counter_bytes)

@@ -328,9 +328,10 @@ SubsetPlan plan_subsets(int values_in_use, int width, int k, std::int64_t rows, 
     // Three quarters of the half-load limit on average, so that few classes split.
     const double occurrences = static_cast<double>(rows) * static_cast<double>(binomial(width, k));
     const double hash_passes = std::max(1.0, std::ceil(occurrences / (static_cast<double>(slots) * 0.375)));
-    // Nanoseconds, roughly: a subset visit 1, a counter cleared 0.1, a probe 3.
-    const double dense_cost = dense_passes * 2 * occurrences + total * 0.1;
-    const double hash_cost = hash_passes * (2 * occurrences + static_cast<double>(slots) * 0.1) + occurrences * 6;
+    // Nanoseconds, roughly: a subset visit 2.5, a counter cleared 0.1, a
+    // subset's two probes of a table far larger than the caches 20.
+    const double dense_cost = dense_passes * 2 * occurrences * 2.5 + total * 0.1;
+    const double hash_cost = hash_passes * (2 * occurrences * 2.5 + static_cast<double>(slots) * 0.1) + occurrences * 20;
     if (dense_cost <= hash_cost) return {true, static_cast<std::uint64_t>(dense_passes), dense_cost};
     return {false, static_cast<std::uint64_t>(hash_passes), hash_cost};
 }
@@ -349,7 +350,9 @@ Survey survey_rows(const Job& job) noexcept {
     bool seen[256] = {};
     for (std::size_t i = 1; i <= n; ++i) {
         std::array<std::uint8_t, 8> v;
-        if (!sorted_numbers(job.numbers + 8 * i, job.width, v)) continue;
+        const bool distinct = sorted_numbers(job.numbers + 8 * i, job.width, v);
+        for (int p = 0; p < job.width; ++p) survey.anywhere[v[static_cast<std::size_t>(p)]] = true;
+        if (!distinct) continue;
         ++survey.distinct_rows;
         for (int p = 0; p < job.width; ++p) seen[v[static_cast<std::size_t>(p)]] = true;
     }

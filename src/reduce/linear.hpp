@@ -33,6 +33,7 @@ struct Survey {
     std::int64_t repeated_groups = 0; // distinct multisets among the others
     std::int64_t counter_bytes = 0;   // work memory left for the subset counters
     std::array<std::uint8_t, 256> rank{};  // each number's rank among those in use, highest first
+    std::array<bool, 256> anywhere{};      // the numbers at the compared positions of any row
 };
 
 struct Job {
@@ -52,7 +53,7 @@ std::uint64_t row_key_bytes(std::int64_t row_count) noexcept;
 std::uint64_t work_bytes(std::int64_t row_count) noexcept;
 
 // Reads the rows once: the numbers in use and the rows of distinct numbers
-// (the groups stay 0). Writes nothing.
+// (the groups stay 0), for both methods and the cost model. Writes nothing.
 Survey survey_rows(const Job& job) noexcept;
 
 // Writes the rows' keys and groups the rows with repeated numbers; returns

@@ -126,6 +126,7 @@ void RowStore::size(std::int32_t row_count, std::int32_t numbers_per_row, std::u
     ::operator delete(block_);
     block_ = nullptr;
     scratch_ = nullptr;
+    scratch_bytes_ = 0;
     plane_stride_ = 0;
 
     Pieces got;
@@ -138,6 +139,7 @@ void RowStore::size(std::int32_t row_count, std::int32_t numbers_per_row, std::u
         const bool planes = planes_bytes(row_count) != 0 && request_all(got, with_planes, slots);
         if (!planes && !request_all(got, linear_only, slots)) fail_sizing(row_count);
         if (planes) plane_stride_ = static_cast<std::size_t>(plane_stride(row_count));
+        scratch_bytes_ = static_cast<std::size_t>(planes ? with_planes : linear_only);
     }
 
     // Everything is had: now the kept rows and counts move over and the new ones are zeroed.
@@ -175,24 +177,14 @@ void RowStore::append(const std::array<std::uint8_t, 7>& numbers) noexcept {
     ++next_row_;
 }
 
-std::size_t RowStore::build_planes(int width) noexcept {
+std::size_t RowStore::build_planes(int width, const linear::Survey& survey) noexcept {
     const std::size_t stride = plane_stride_;
     const std::size_t n = static_cast<std::size_t>(row_count_);
-
-    // Which numbers occur (only their planes are cleared and read) and how
-    // many rows have no number twice (they are placed first).
-    bool seen[scoring::kValues] = {};
-    std::size_t distinct_rows = 0;
-    for (std::size_t i = 1; i <= n; ++i) {
-        const auto& x = rows_[i].number;
-        bool distinct = true;
-        for (int p = 0; p < width; ++p) {
-            seen[x[p]] = true;
-            for (int q = 0; q < p; ++q) distinct = distinct && x[p] != x[q];
-        }
-        distinct_rows += distinct;
-    }
-    values_in_use_ = static_cast<std::size_t>(std::count(std::begin(seen), std::end(seen), true));
+    // Only the planes of the numbers in use are cleared and read; the rows
+    // with no number twice are placed first.
+    const auto& seen = survey.anywhere;
+    const auto distinct_rows = static_cast<std::size_t>(survey.distinct_rows);
+    values_in_use_ = static_cast<std::size_t>(std::count(seen.begin(), seen.end(), true));
     // Words below fast_end hold rows of distinct numbers only. The group that
     // straddles the boundary goes to the general words, with its planes 1 and 2.
     const std::size_t fast_end =
@@ -239,7 +231,7 @@ std::int32_t RowStore::best_row() const noexcept {
     return best;
 }
 
-void RowStore::score_planes(int width, int need, Kernels kernels) noexcept {
+void RowStore::score_planes(int width, int need, Kernels kernels, const linear::Survey& survey) noexcept {
     auto* planes = reinterpret_cast<std::uint64_t*>(scratch_);
     scoring::Job job{};
     job.numbers = reinterpret_cast<const std::uint8_t*>(rows_);  // Row is exactly its eight bytes
@@ -248,7 +240,7 @@ void RowStore::score_planes(int width, int need, Kernels kernels) noexcept {
     job.need = need;
     job.planes = planes;
     job.stride = plane_stride_;
-    job.fast_end = build_planes(width);
+    job.fast_end = build_planes(width, survey);
     job.counts = cover_counts_;
     job.chunk = std::min(chunk_words(values_in_use_), plane_stride_);
     job.scratch = planes + scoring::kPlanes * scoring::kValues * plane_stride_;
@@ -284,24 +276,20 @@ std::int32_t RowStore::score_by(const ScoringMethod* method, Kernels kernels) no
     job.need = need;
     job.row_keys = reinterpret_cast<std::uint64_t*>(scratch_);
     job.work = scratch_ + keys;
-    job.work_bytes = static_cast<std::size_t>(linear::work_bytes(row_count_));
+    // All of the block past the keys: where the planes are sized, that is
+    // several times what the linear method needs, and fewer passes.
+    job.work_bytes = scratch_bytes_ - static_cast<std::size_t>(keys);
     job.counts = cover_counts_;
 
+    // One survey serves the cost model and either method.
+    linear::Survey survey = linear::survey_rows(job);
     ScoringMethod chosen = planes_sized() && method != nullptr ? *method : ScoringMethod::linear;
-    linear::Survey survey{};
     bool prepared = false;
     if (planes_sized() && method == nullptr) {
-        // The shape with nothing surveyed prices the linear method at its
-        // floor, one pass over the rows: small stores go to the planes at once.
-        StoreShape shape{row_count_, width, need, 0, 0, 0, static_cast<std::int64_t>(job.work_bytes), true, kernels};
+        StoreShape shape{row_count_,           width, need, survey.values_in_use, survey.distinct_rows,
+                         std::min<std::int64_t>(survey.repeated_rows, 1), static_cast<std::int64_t>(job.work_bytes),
+                         true,                 kernels};
         chosen = choose_method(shape);
-        if (chosen == ScoringMethod::linear) {
-            survey = linear::survey_rows(job);
-            shape.values_in_use = survey.values_in_use;
-            shape.distinct_rows = survey.distinct_rows;
-            shape.repeated_groups = std::min<std::int64_t>(survey.repeated_rows, 1);
-            chosen = choose_method(shape);
-        }
         if (chosen == ScoringMethod::linear && survey.repeated_rows > 0) {
             // Grouping the rows with repeats tells what they cost.
             survey = linear::prepare(job, survey);
@@ -312,9 +300,9 @@ std::int32_t RowStore::score_by(const ScoringMethod* method, Kernels kernels) no
         }
     }
     if (chosen == ScoringMethod::planes) {
-        score_planes(width, need, kernels);
+        score_planes(width, need, kernels, survey);
     } else {
-        if (!prepared) survey = linear::prepare(job, survey.values_in_use != 0 ? survey : linear::survey_rows(job));
+        if (!prepared) survey = linear::prepare(job, survey);
         if (const std::int64_t cap = forced_counter_bytes(); cap != 0)
             survey.counter_bytes = std::min(survey.counter_bytes, cap);
         linear::score(job, survey);

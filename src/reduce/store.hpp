@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "reduce/dispatch.hpp"
+#include "reduce/linear.hpp"
 
 namespace brovanta::reduce {
 
@@ -48,8 +49,8 @@ private:
     std::int32_t score_by(const ScoringMethod* method, Kernels kernels) noexcept;
     // Rebuilds the bit planes from rows 1..row_count_ for `width` positions;
     // returns the first word that may hold a count above 1.
-    std::size_t build_planes(int width) noexcept;
-    void score_planes(int width, int need, Kernels kernels) noexcept;
+    std::size_t build_planes(int width, const linear::Survey& survey) noexcept;
+    void score_planes(int width, int need, Kernels kernels, const linear::Survey& survey) noexcept;
     std::int32_t best_row() const noexcept;
 
     Row* rows_ = nullptr;              // slots 0..row_count_, slot 0 unused
@@ -67,6 +68,7 @@ private:
     // row keys, then its work memory (see linear.hpp).
     void* block_ = nullptr;
     std::uint8_t* scratch_ = nullptr;
+    std::size_t scratch_bytes_ = 0;
     std::size_t plane_stride_ = 0;
     std::size_t values_in_use_ = 0;  // distinct numbers at compared positions, from the last planes build
 };
