@@ -14,6 +14,8 @@
 
 #if !defined(_WIN32)
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "support/library.hpp"
@@ -355,6 +357,56 @@ TEST_F(Store, LargeStoresAcrossWordBoundaries) {
     EXPECT_EQ(score(), 1);
 }
 
+// The 1-based position of the ascending combination c among the k-subsets
+// of 1..n in lexicographic order, as a host appends them.
+std::int64_t lexicographic_index(const std::vector<int>& c, int n) {
+    const auto choose = [](std::int64_t m, std::int64_t k) {
+        if (k < 0 || k > m) return std::int64_t{0};
+        std::int64_t r = 1;
+        for (std::int64_t i = 1; i <= k; ++i) r = r * (m - k + i) / i;
+        return r;
+    };
+    const auto k = static_cast<std::int64_t>(c.size());
+    std::int64_t before = 0;
+    int previous = 0;
+    for (std::int64_t j = 0; j < k; ++j) {
+        for (int v = previous + 1; v < c[static_cast<std::size_t>(j)]; ++v) before += choose(n - v, k - j - 1);
+        previous = c[static_cast<std::size_t>(j)];
+    }
+    return before + 1;
+}
+
+// The whole game, every 6 of 49 (13,983,816 rows), at threshold 3: a store
+// the planes could not score in any reasonable time, so whatever the build,
+// the library picks the linear method here, on 32-bit Windows too. By
+// symmetry every row shares four or more numbers with
+// C(6,4) C(43,2) + C(6,5) C(43,1) + 1 rows, so all counts tie and row 1 wins.
+// With the last row (44..49) replaced by a copy of (7..12), the rows that
+// share four or more with (7..12) gain one and nothing else changes for them
+// (no row shares four with both), so the first of them wins: (1,2,7,8,9,10).
+TEST_F(Store, TheWholeGameScoresByItsSymmetry) {
+    constexpr int kNumbers = 49;
+    const auto rows = static_cast<std::int32_t>(lexicographic_index({44, 45, 46, 47, 48, 49}, kNumbers));
+    ASSERT_EQ(rows, 13983816);
+    // Every 6 of 49 in order, the last one replaced by `last`.
+    const auto fill_game = [&](const Row& last) {
+        size(rows, 6, 3);
+        Row r{1, 2, 3, 4, 5, 6, 0};
+        for (std::int32_t i = 1; i < rows; ++i) {
+            append(r);
+            int p = 5;
+            while (r[static_cast<std::size_t>(p)] == kNumbers - (5 - p)) --p;
+            ++r[static_cast<std::size_t>(p)];
+            for (int q = p + 1; q < 6; ++q) r[static_cast<std::size_t>(q)] = r[static_cast<std::size_t>(q - 1)] + 1;
+        }
+        append(last);
+    };
+    fill_game({44, 45, 46, 47, 48, 49, 0});
+    EXPECT_EQ(score(), 1) << "every count is equal";
+    fill_game({7, 8, 9, 10, 11, 12, 0});
+    EXPECT_EQ(score(), lexicographic_index({1, 2, 7, 8, 9, 10}, kNumbers));
+}
+
 TEST_F(Store, RowNumbersUseTheirLowEightBits) {
     // 261 is 5, -1 is 255, 256 is 0: the raw rows equal the plain ones.
     fill(7, 6, {C, A, {0x101, 0x102, 0x103, 0x104, 261, -250, 0x7FFFFF07}});
@@ -409,6 +461,44 @@ TEST_F(Store, SizingBeyondMemoryEndsTheProcess) {
             std::exit(api->Optimizacija() == 2 ? 0 : 1);  // A then 999 rows of zeros
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A sizing that cannot succeed must fail before it writes a byte: asked for
+// under an address-space limit that would grant the 16 GiB row array alone,
+// the child ends with the one line and its peak resident memory stays that
+// of a small program. A sizing that zeroed the rows before it asked for the
+// rest would touch them all (or be killed by the system for it).
+TEST_F(Store, AnImpossibleSizingTouchesNoMemory) {
+    constexpr std::int32_t kRows = 2147483647;
+    const rlim_t rows_alone = (rlim_t{kRows} + 1) * 8 + (rlim_t{1} << 30);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipe_ends[0]);
+        dup2(pipe_ends[1], 2);
+        rlimit as{rows_alone, rows_alone};
+        setrlimit(RLIMIT_AS, &as);
+        rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        api->GetParametersOpt(kRows, 7, 2);
+        _exit(0);
+    }
+    close(pipe_ends[1]);
+    std::string err;
+    char buffer[512];
+    for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+        err.append(buffer, static_cast<std::size_t>(got));
+    close(pipe_ends[0]);
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the sizing returned";
+    EXPECT_EQ(err, "brovanta: out of memory: cannot size the row store for 2147483647 rows\n");
+    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "peak resident kilobytes of the child";
 }
 
 #endif
