@@ -69,6 +69,9 @@ const char* const kUsage =
     "  --hits T                       the guarantee T, 1 to k (default 4)\n"
     "  --no-wheel                     skip the reduced system\n"
     "\n"
+    "Whole game: every combination that passes the filter, scored once as one system.\n"
+    "  --whole-game                   score it (threshold T-1, T from --hits) and print the time\n"
+    "\n"
     "  --library PATH                 the library to load (default: beside this program)\n"
     "  --help                         this text\n";
 
@@ -123,7 +126,7 @@ struct Options {
     std::string even_words, sum_words, low_words, span_words;
     bool even_off = false, sum_off = false, low_off = false, span_off = false, runs_off = false;
     std::string output;
-    bool filter = true, wheel = true;
+    bool filter = true, wheel = true, whole_game = false;
     std::vector<int> wheel_numbers;
     int hits = 4;
     std::string library;
@@ -219,6 +222,8 @@ Options parse(int argc, char** argv) {
             o.filter = false;
         } else if (opt == "--no-wheel") {
             o.wheel = false;
+        } else if (opt == "--whole-game") {
+            o.whole_game = true;
         } else if (opt == "--wheel-numbers") {
             o.wheel_numbers = parse_number_list(opt, value());
             wheel_numbers_given = true;
@@ -563,6 +568,60 @@ int reduced_system(brovanta::Library& lib, const Options& o) {
     return failed == 0 ? 0 : 1;
 }
 
+// ---- Whole game -------------------------------------------------------------------
+
+// Calls keep(c) for every combination of K from 1..n that the loaded settings keep.
+template <std::size_t K, typename Keep>
+void each_kept(const brovanta::Api& api, int n, Keep&& keep) {
+    std::array<std::int32_t, K> c{};
+    for (std::size_t i = 0; i < K; ++i) c[i] = static_cast<std::int32_t>(i + 1);
+    for (;;) {
+        if (call<K>(api, c)) keep(c);
+        std::size_t i = K;
+        while (i > 0 && c[i - 1] == n - static_cast<std::int32_t>(K - i)) --i;
+        if (i == 0) return;
+        ++c[i - 1];
+        for (std::size_t j = i; j < K; ++j) c[j] = c[j - 1] + 1;
+    }
+}
+
+template <std::size_t K>
+int whole_game_of(brovanta::Library& lib, const Options& o) {
+    const auto& api = lib.api();
+    brovanta::Settings all;
+    for (const auto& t : tests_of(o))
+        if (t.on) t.apply(all);
+    lib.load(all);
+    const auto start = Clock::now();
+    std::int64_t rows = 0;
+    each_kept<K>(api, o.n, [&](const auto&) { ++rows; });
+    if (rows > INT32_MAX) throw UsageError("--whole-game: more combinations pass than a store holds");
+    api.GetParametersOpt(static_cast<std::int32_t>(rows), static_cast<std::int32_t>(K), o.hits - 1);
+    each_kept<K>(api, o.n, [&](const std::array<std::int32_t, K>& c) {
+        std::array<std::int32_t, 7> r{};
+        std::copy(c.begin(), c.end(), r.begin());
+        api.NapuniTempreducedSys(r[0], r[1], r[2], r[3], r[4], r[5], r[6]);
+    });
+    const double filled = seconds_since(start);
+    const auto scoring = Clock::now();
+    const std::int32_t best = api.Optimizacija();
+    const double scored = seconds_since(scoring);
+    std::printf("3. Whole game: the %s combinations of %zu from 1 to %d that pass the filter, as one system\n\n",
+                grouped(static_cast<std::uint64_t>(rows)).c_str(), K, o.n);
+    std::printf("   judged and stored in %s; one scoring call (at least %d shared numbers) in %s: best row %ld\n\n",
+                duration_text(filled).c_str(), o.hits, duration_text(scored).c_str(), static_cast<long>(best));
+    api.GetParametersOpt(-1, static_cast<std::int32_t>(K), 0);  // the store's memory back
+    return 0;
+}
+
+int whole_game(brovanta::Library& lib, const Options& o) {
+    switch (o.k) {
+        case 5: return whole_game_of<5>(lib, o);
+        case 6: return whole_game_of<6>(lib, o);
+        default: return whole_game_of<7>(lib, o);
+    }
+}
+
 // The library beside this program, else the one this program was built with.
 std::string find_library() {
     std::string dir;
@@ -597,6 +656,7 @@ int main(int argc, char** argv) {
         int status = 0;
         if (o.filter) status = filter_report(lib, o);
         if (status == 0 && o.wheel) status = reduced_system(lib, o);
+        if (status == 0 && o.whole_game) status = whole_game(lib, o);
         return status;
     } catch (const UsageError& e) {
         std::fprintf(stderr, "brovanta-demo: %s\n", e.what());
