@@ -45,13 +45,33 @@ bool processor_runs_avx2() noexcept {
 #endif
 
 #if BROVANTA_TESTING_SWITCHES
-// "planes"/"linear" and "portable"/"avx2"; anything else means no switch.
-int environment_choice(const char* name, const char* first, const char* second) noexcept {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return -1;
-    if (std::strcmp(value, first) == 0) return 0;
-    if (std::strcmp(value, second) == 0) return 1;
-    return -1;
+// BROVANTA_TEST_SCORING: comma-separated words, "planes" or "linear" for the
+// method, "portable" or "avx2" for the kernels, "counters=<bytes>" for a cap
+// on the linear method's counting memory. Read once.
+struct Switches {
+    int method = -1, kernels = -1;
+    std::int64_t counter_bytes = 0;
+};
+
+const Switches& switches() noexcept {
+    static const Switches parsed = [] {
+        Switches s;
+        const char* text = std::getenv("BROVANTA_TEST_SCORING");
+        while (text != nullptr && *text != '\0') {
+            const char* end = std::strchr(text, ',');
+            const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - text) : std::strlen(text);
+            const auto is = [&](const char* word) {
+                return std::strlen(word) == length && std::strncmp(text, word, length) == 0;
+            };
+            if (is("planes") || is("linear")) s.method = is("planes") ? 0 : 1;
+            if (is("portable") || is("avx2")) s.kernels = is("portable") ? 0 : 1;
+            if (length > 9 && std::strncmp(text, "counters=", 9) == 0)
+                s.counter_bytes = std::max<std::int64_t>(std::atoll(text + 9), 4096);
+            text = end != nullptr ? end + 1 : nullptr;
+        }
+        return s;
+    }();
+    return parsed;
 }
 #endif
 
@@ -69,9 +89,8 @@ bool kernels_available(Kernels kernels) noexcept {
 
 bool forced_method(ScoringMethod& method) noexcept {
 #if BROVANTA_TESTING_SWITCHES
-    static const int choice = environment_choice("BROVANTA_TEST_METHOD", "planes", "linear");
-    if (choice < 0) return false;
-    method = choice == 0 ? ScoringMethod::planes : ScoringMethod::linear;
+    if (switches().method < 0) return false;
+    method = switches().method == 0 ? ScoringMethod::planes : ScoringMethod::linear;
     return true;
 #else
     (void)method;
@@ -81,9 +100,8 @@ bool forced_method(ScoringMethod& method) noexcept {
 
 bool forced_kernels(Kernels& kernels) noexcept {
 #if BROVANTA_TESTING_SWITCHES
-    static const int choice = environment_choice("BROVANTA_TEST_KERNELS", "portable", "avx2");
-    if (choice < 0) return false;
-    kernels = choice == 0 ? Kernels::portable : Kernels::avx2;
+    if (switches().kernels < 0) return false;
+    kernels = switches().kernels == 0 ? Kernels::portable : Kernels::avx2;
     return true;
 #else
     (void)kernels;
@@ -93,11 +111,7 @@ bool forced_kernels(Kernels& kernels) noexcept {
 
 std::int64_t forced_counter_bytes() noexcept {
 #if BROVANTA_TESTING_SWITCHES
-    static const std::int64_t bytes = [] {
-        const char* value = std::getenv("BROVANTA_TEST_COUNTER_BYTES");
-        return value == nullptr ? std::int64_t{0} : std::max<std::int64_t>(std::atoll(value), 4096);
-    }();
-    return bytes;
+    return switches().counter_bytes;
 #else
     return 0;
 #endif

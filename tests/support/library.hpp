@@ -8,15 +8,18 @@
 namespace brovanta::test {
 
 // Where the tests find the library: the build passes its path on Linux; on
-// Windows the DLL sits beside the test program and is found by name. CTest
-// points BROVANTA_TEST_LIBRARY at the test build of the library to run a
-// suite with a scoring method or kernels forced (tests/CMakeLists.txt).
+// Windows the DLL sits beside the test program and is found by name. With
+// BROVANTA_TEST_SCORING set (a scoring method or kernels forced, see
+// tests/CMakeLists.txt) the test build of the library is loaded instead, the
+// only one that reads it.
 #if defined(_WIN32)
 inline const char* library_path() { return "brovanta.dll"; }
 #else
 inline const char* library_path() {
-    const char* forced = std::getenv("BROVANTA_TEST_LIBRARY");
-    return forced != nullptr && *forced != '\0' ? forced : BROVANTA_LIBRARY_PATH;
+#if defined(BROVANTA_TESTING_LIBRARY_PATH)
+    if (std::getenv("BROVANTA_TEST_SCORING") != nullptr) return BROVANTA_TESTING_LIBRARY_PATH;
+#endif
+    return BROVANTA_LIBRARY_PATH;
 }
 #endif
 
