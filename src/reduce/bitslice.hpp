@@ -143,10 +143,11 @@ inline V equal_to(const V* value) {
 
 // Rows that agree on all but their last compared position, as hosts that
 // enumerate combinations in order append them, share the sum over the common
-// positions. For the run's first Width - 1 streams this stores, per group, the
-// lanes that already reach Need and those one short of it; a row of the run
-// then reaches Need where the first are set, or the second and its last
-// number's bit. Groups of [begin, end) go to scratch from its start.
+// positions: a prefix group. For the group's first Width - 1 streams this
+// stores, per group of words, the lanes that already reach Need and those one
+// short of it; a row of the prefix group then reaches Need where the first
+// are set, or the second and its last number's bit. Groups of [begin, end)
+// go to scratch from its start.
 template <class Ops, int Width, int Need>
 inline void sum_prefix(const std::uint64_t* const* stream, std::size_t begin, std::size_t end,
                        std::uint64_t* scratch) {
@@ -177,16 +178,17 @@ inline std::int64_t count_from_prefix(const std::uint64_t* last, const std::uint
 }
 
 template <class Ops, int Width, int Need>
-void run(const Job& job) noexcept {
+void score_rows(const Job& job) noexcept {
     const std::size_t row_count = static_cast<std::size_t>(job.row_count);
     for (std::size_t i = 1; i <= row_count; ++i) job.counts[i] = 0;
     for (std::size_t c0 = 0; c0 < job.stride; c0 += job.chunk) {
         const std::size_t c1 = c0 + job.chunk < job.stride ? c0 + job.chunk : job.stride;
         const std::size_t fast_begin = c0, fast_end = c1 < job.fast_end ? c1 : job.fast_end;
         const std::size_t general_begin = c0 > job.fast_end ? c0 : job.fast_end, general_end = c1;
-        // Rows run_begin..run_end agree on their first Width - 1 positions;
-        // when there are two or more, scratch holds their prefix sums.
-        std::size_t run_begin = 0, run_end = 0;
+        // Rows group_begin..group_end, a prefix group, agree on their first
+        // Width - 1 positions; when there are two or more, scratch holds
+        // their prefix sums.
+        std::size_t group_begin = 0, group_end = 0;
         for (std::size_t i = 1; i <= row_count; ++i) {
             const std::uint8_t* x = job.numbers + 8 * i;
             const std::uint64_t* stream[kPlanes][7];
@@ -197,16 +199,16 @@ void run(const Job& job) noexcept {
             if constexpr (Need > 0) {
                 if (fast_begin < fast_end) {
                     if constexpr (Width >= 2) {
-                        if (i > run_end) {
-                            run_begin = run_end = i;
-                            while (run_end < row_count &&
-                                   __builtin_memcmp(x, job.numbers + 8 * (run_end + 1), Width - 1) == 0)
-                                ++run_end;
-                            if (run_end > run_begin)
+                        if (i > group_end) {
+                            group_begin = group_end = i;
+                            while (group_end < row_count &&
+                                   __builtin_memcmp(x, job.numbers + 8 * (group_end + 1), Width - 1) == 0)
+                                ++group_end;
+                            if (group_end > group_begin)
                                 sum_prefix<Ops, Width, Need>(stream[0], fast_begin, fast_end, job.scratch);
                         }
                     }
-                    if (run_end > run_begin)
+                    if (group_end > group_begin)
                         matched += count_from_prefix<Ops>(stream[0][Width - 1], job.scratch, fast_begin, fast_end);
                     else
                         matched += count_fast<Ops, Width, Need>(stream[0], fast_begin, fast_end);
@@ -224,10 +226,10 @@ void run(const Job& job) noexcept {
 template <class Ops, int Width, int Need = 1>
 void run_need(const Job& job) noexcept {
     if constexpr (Need > Width) {
-        run<Ops, Width, 0>(job);
+        score_rows<Ops, Width, 0>(job);
     } else {
         if (job.need == Need)
-            run<Ops, Width, Need>(job);
+            score_rows<Ops, Width, Need>(job);
         else
             run_need<Ops, Width, Need + 1>(job);
     }
