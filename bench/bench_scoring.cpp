@@ -1,14 +1,21 @@
-// Optimizacija through the loaded library against the literal pairwise model, on the stores hosts build.
+// Optimizacija through the loaded library against the literal pairwise model, and each scoring method against the others.
 //
 // Only the scoring call is timed; sizing and filling happen once per benchmark.
+// The BM_Method_* benchmarks load the test build of the library with one
+// method and kernel set forced (BROVANTA_TEST_SCORING), so that the linear
+// method, the planes on both kernels and the release library's own choice are
+// timed on the same stores in the same run.
 // The literal model costs RowCount^2 x NumbersPerRow^2 comparisons, so on the
 // large stores it is timed on a prefix of the rows and scaled by the square of
 // the row ratio (docs/plot_scoring.py does the scaling and prints the ratios).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "reference/model.hpp"
@@ -133,6 +140,147 @@ void BM_Literal_Mixed(benchmark::State& state) {
 void BM_Library_Subsets30(benchmark::State& state) { library_case(state, subsets30(), rows_arg(state), 6, 3); }
 void BM_Literal_Subsets30(benchmark::State& state) { literal_case(state, subsets30(), rows_arg(state), 6, 3); }
 
+// ---- Each method on the same stores --------------------------------------------
+
+// Every 7-subset of 1..n.
+std::vector<Row> subsets7_of(int n) {
+    std::vector<Row> rows;
+    Row r{1, 2, 3, 4, 5, 6, 7};
+    for (;;) {
+        rows.push_back(r);
+        int p = 6;
+        while (p >= 0 && r[p] == n - (6 - p)) --p;
+        if (p < 0) return rows;
+        ++r[p];
+        for (int q = p + 1; q < 7; ++q) r[q] = r[q - 1] + 1;
+    }
+}
+
+// Random draws of k distinct numbers from 1..n, ascending.
+std::vector<Row> draws(std::size_t count, int k, int n, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<Row> rows;
+    while (rows.size() < count) {
+        std::vector<bool> taken(static_cast<std::size_t>(n) + 1);
+        Row r{};
+        for (int drawn = 0; drawn < k;) {
+            const int v = std::uniform_int_distribution<int>(1, n)(rng);
+            if (!taken[static_cast<std::size_t>(v)]) taken[static_cast<std::size_t>(v)] = true, ++drawn;
+        }
+        int p = 0;
+        for (int v = 1; v <= n; ++v)
+            if (taken[static_cast<std::size_t>(v)]) r[p++] = v;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// Random draws with one row in twenty all zeros (unfilled) and one in fifty
+// with repeated numbers from 1..12.
+std::vector<Row> with_repeats(std::vector<Row> rows, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i % 20 == 3) rows[i] = Row{};
+        if (i % 50 == 7)
+            for (int p = 0; p < 6; ++p) rows[i][p] = std::uniform_int_distribution<int>(1, 12)(rng);
+    }
+    return rows;
+}
+
+enum Store : int { kSubsets30, kSubsets49, kDraws5of90, kSubsets7of25, kRepeats100k, kDraws2000, kRepeats2000 };
+
+const std::vector<Row>& store_rows(int store) {
+    static std::vector<Row> cache[7];
+    auto& rows = cache[store];
+    if (rows.empty()) {
+        switch (store) {
+            case kSubsets30: rows = subsets30(); break;
+            case kSubsets49: rows = subsets_of(49); break;
+            case kDraws5of90: rows = draws(1000000, 5, 90, 590); break;
+            case kSubsets7of25: rows = subsets7_of(25); break;
+            case kRepeats100k: rows = with_repeats(draws(100000, 6, 49, 100), 101); break;
+            case kDraws2000: rows = draws(2000, 6, 49, 2000); break;
+            default: rows = with_repeats(draws(2000, 6, 49, 2000), 2001); break;
+        }
+    }
+    return rows;
+}
+
+int store_width(int store) { return store == kDraws5of90 ? 5 : store == kSubsets7of25 ? 7 : 6; }
+
+// The switches for each method; "" is the release library, which chooses.
+const char* const kMethods[] = {"", "linear", "planes,avx2", "planes,portable"};
+
+// The library with `switches` forced, scoring the store: args are the store,
+// the threshold and the method.
+void BM_Method(benchmark::State& state) {
+    const int store = static_cast<int>(state.range(0)), threshold = static_cast<int>(state.range(1));
+    const char* switches = kMethods[state.range(2)];
+#if defined(BROVANTA_TESTING_LIBRARY_PATH)
+    if (*switches != '\0')
+        setenv("BROVANTA_TEST_SCORING", switches, 1);
+    else
+        unsetenv("BROVANTA_TEST_SCORING");
+#else
+    if (*switches != '\0') {
+        state.SkipWithError("no test build of the library to force a method with");
+        return;
+    }
+#endif
+    const std::vector<Row>& rows = store_rows(store);
+    brovanta::test::Library lib;  // the test build when BROVANTA_TEST_SCORING is set
+    const auto& api = lib.api();
+    api.GetParametersOpt(static_cast<std::int32_t>(rows.size()), store_width(store), threshold);
+    for (const Row& r : rows) api.append(r);
+    // The first call reads the switches (once per load) and touches the working memory.
+    api.Optimizacija();
+    unsetenv("BROVANTA_TEST_SCORING");
+    std::int32_t best = 0;
+    for (auto _ : state) {
+        best = api.Optimizacija();
+        benchmark::DoNotOptimize(best);
+    }
+    state.counters["best"] = best;
+    state.counters["rows"] = static_cast<double>(rows.size());
+    state.SetLabel(*switches != '\0' ? switches : "release, its own choice");
+}
+
+// A host's greedy reduction of every 6 of 20 at threshold 3: score, take the
+// best row, drop every row it covers, refill the store with the rest, until
+// none is left. The argument is the method.
+void BM_Greedy(benchmark::State& state) {
+    const char* switches = kMethods[state.range(0)];
+#if defined(BROVANTA_TESTING_LIBRARY_PATH)
+    if (*switches != '\0') setenv("BROVANTA_TEST_SCORING", switches, 1);
+#endif
+    brovanta::test::Library lib;
+    const auto& api = lib.api();
+    api.GetParametersOpt(1, 6, 3);
+    api.Optimizacija();  // reads the switches, once per load
+    unsetenv("BROVANTA_TEST_SCORING");
+    std::size_t tickets = 0;
+    for (auto _ : state) {
+        std::vector<Row> open = subsets20();
+        tickets = 0;
+        while (!open.empty()) {
+            api.GetParametersOpt(static_cast<std::int32_t>(open.size()), 6, 3);
+            for (const Row& r : open) api.append(r);
+            const Row ticket = open[static_cast<std::size_t>(api.Optimizacija() - 1)];
+            ++tickets;
+            open.erase(std::remove_if(open.begin(), open.end(),
+                                      [&](const Row& r) {
+                                          int shared = 0;
+                                          for (int p = 0; p < 6; ++p)
+                                              shared += static_cast<int>(std::count(ticket.begin(), ticket.begin() + 6, r[p]));
+                                          return shared > 3;
+                                      }),
+                       open.end());
+        }
+    }
+    state.counters["tickets"] = static_cast<double>(tickets);
+    state.SetLabel(*switches != '\0' ? switches : "release, its own choice");
+}
+
 }  // namespace
 
 // 250, 500, ..., up to `top` rows, doubling.
@@ -148,4 +296,24 @@ BENCHMARK(BM_Library_Mixed)->Unit(benchmark::kMillisecond)->Arg(2000);
 BENCHMARK(BM_Literal_Mixed)->Unit(benchmark::kMillisecond)->Arg(2000);
 BENCHMARK(BM_Library_Subsets30)->Unit(benchmark::kMillisecond)->Arg(593775)->Iterations(1);
 BENCHMARK(BM_Literal_Subsets30)->Unit(benchmark::kMillisecond)->Arg(4000)->Iterations(1);
+// Stores, thresholds and methods (0 release, 1 linear, 2 planes AVX2, 3 planes
+// portable). The planes are left out of the 6/49 store: the sizing leaves no
+// room for them above 4,194,304 rows, and they would take about 20 minutes.
+void methods(benchmark::internal::Benchmark* b) {
+    for (int t : {2, 3, 4})
+        for (int m : {0, 1, 2, 3}) b->Args({kSubsets30, t, m});
+    for (int t : {2, 3, 4})
+        for (int m : {0, 1}) b->Args({kSubsets49, t, m});
+    for (int m : {0, 1, 2, 3}) b->Args({kDraws5of90, 2, m});
+    for (int m : {0, 1, 2, 3}) b->Args({kSubsets7of25, 4, m});
+    for (int m : {0, 1, 2, 3}) b->Args({kRepeats100k, 2, m});
+}
+// Small stores, where the planes stay faster and the release library must pick them.
+void small_methods(benchmark::internal::Benchmark* b) {
+    for (int store : {kDraws2000, kRepeats2000})
+        for (int m : {0, 1, 2, 3}) b->Args({store, 2, m});
+}
+BENCHMARK(BM_Method)->Unit(benchmark::kMillisecond)->Apply(methods)->Iterations(1)->ArgNames({"store", "threshold", "method"});
+BENCHMARK(BM_Method)->Unit(benchmark::kMillisecond)->Apply(small_methods)->ArgNames({"store", "threshold", "method"});
+BENCHMARK(BM_Greedy)->Unit(benchmark::kMillisecond)->DenseRange(0, 3)->Iterations(1)->ArgName("method");
 BENCHMARK_MAIN();
