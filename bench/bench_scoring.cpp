@@ -176,7 +176,7 @@ std::vector<Row> draws(std::size_t count, int k, int n, std::uint32_t seed) {
 }
 
 // Random draws with one row in twenty all zeros (unfilled) and one in fifty
-// with repeated numbers from 1..12.
+// with repeated numbers from 1..12 (about 1,900 different ones).
 std::vector<Row> with_repeats(std::vector<Row> rows, std::uint32_t seed) {
     std::mt19937 rng(seed);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -187,10 +187,10 @@ std::vector<Row> with_repeats(std::vector<Row> rows, std::uint32_t seed) {
     return rows;
 }
 
-enum Store : int { kSubsets30, kSubsets49, kDraws5of90, kSubsets7of25, kRepeats100k, kDraws2000, kRepeats2000 };
+enum Store : int { kSubsets30, kSubsets49, kDraws5of90, kSubsets7of25, kRepeats100k, kDraws2000, kRepeats2000, kZeros100k };
 
 const std::vector<Row>& store_rows(int store) {
-    static std::vector<Row> cache[7];
+    static std::vector<Row> cache[8];
     auto& rows = cache[store];
     if (rows.empty()) {
         switch (store) {
@@ -200,6 +200,10 @@ const std::vector<Row>& store_rows(int store) {
             case kSubsets7of25: rows = subsets7_of(25); break;
             case kRepeats100k: rows = with_repeats(draws(100000, 6, 49, 100), 101); break;
             case kDraws2000: rows = draws(2000, 6, 49, 2000); break;
+            case kZeros100k:
+                rows = draws(100000, 6, 49, 100);
+                for (std::size_t i = 3; i < rows.size(); i += 20) rows[i] = Row{};
+                break;
             default: rows = with_repeats(draws(2000, 6, 49, 2000), 2001); break;
         }
     }
@@ -211,11 +215,9 @@ int store_width(int store) { return store == kDraws5of90 ? 5 : store == kSubsets
 // The switches for each method; "" is the release library, which chooses.
 const char* const kMethods[] = {"", "linear", "planes,avx2", "planes,portable"};
 
-// The library with `switches` forced, scoring the store: args are the store,
-// the threshold and the method.
-void BM_Method(benchmark::State& state) {
-    const int store = static_cast<int>(state.range(0)), threshold = static_cast<int>(state.range(1));
-    const char* switches = kMethods[state.range(2)];
+// The library with `switches` forced ("" for the release library) scoring `rows`.
+void forced_case(benchmark::State& state, const std::vector<Row>& rows, int width, int threshold,
+                 const char* switches) {
 #if defined(BROVANTA_TESTING_LIBRARY_PATH)
     if (*switches != '\0')
         setenv("BROVANTA_TEST_SCORING", switches, 1);
@@ -227,10 +229,9 @@ void BM_Method(benchmark::State& state) {
         return;
     }
 #endif
-    const std::vector<Row>& rows = store_rows(store);
     brovanta::test::Library lib;  // the test build when BROVANTA_TEST_SCORING is set
     const auto& api = lib.api();
-    api.GetParametersOpt(static_cast<std::int32_t>(rows.size()), store_width(store), threshold);
+    api.GetParametersOpt(static_cast<std::int32_t>(rows.size()), width, threshold);
     for (const Row& r : rows) api.append(r);
     // The first call reads the switches (once per load) and touches the working memory.
     api.Optimizacija();
@@ -241,8 +242,23 @@ void BM_Method(benchmark::State& state) {
         benchmark::DoNotOptimize(best);
     }
     state.counters["best"] = best;
-    state.counters["rows"] = static_cast<double>(rows.size());
+    label(state, rows.size());
     state.SetLabel(*switches != '\0' ? switches : "release, its own choice");
+}
+
+// Args: the store, the threshold and the method.
+void BM_Method(benchmark::State& state) {
+    const int store = static_cast<int>(state.range(0));
+    forced_case(state, store_rows(store), store_width(store), static_cast<int>(state.range(1)),
+                kMethods[state.range(2)]);
+}
+
+// Random draws of 6 from 49 at threshold 2, as BM_Library_Lotto, by each method alone.
+void BM_Linear_Lotto(benchmark::State& state) {
+    forced_case(state, lotto_rows(rows_arg(state), 49), 6, 2, "linear");
+}
+void BM_Planes_Lotto(benchmark::State& state) {
+    forced_case(state, lotto_rows(rows_arg(state), 49), 6, 2, "planes,avx2");
 }
 
 // A host's greedy reduction of every 6 of 20 at threshold 3: score, take the
@@ -306,7 +322,8 @@ void methods(benchmark::internal::Benchmark* b) {
         for (int m : {0, 1}) b->Args({kSubsets49, t, m});
     for (int m : {0, 1, 2, 3}) b->Args({kDraws5of90, 2, m});
     for (int m : {0, 1, 2, 3}) b->Args({kSubsets7of25, 4, m});
-    for (int m : {0, 1, 2, 3}) b->Args({kRepeats100k, 2, m});
+    for (int store : {kZeros100k, kRepeats100k})
+        for (int m : {0, 1, 2, 3}) b->Args({store, 2, m});
 }
 // Small stores, where the planes stay faster and the release library must pick them.
 void small_methods(benchmark::internal::Benchmark* b) {
@@ -315,5 +332,7 @@ void small_methods(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_Method)->Unit(benchmark::kMillisecond)->Apply(methods)->Iterations(1)->ArgNames({"store", "threshold", "method"});
 BENCHMARK(BM_Method)->Unit(benchmark::kMillisecond)->Apply(small_methods)->ArgNames({"store", "threshold", "method"});
+BENCHMARK(BM_Linear_Lotto)->Unit(benchmark::kMillisecond)->Apply([](auto* b) { doubling(b, 8192000); });
+BENCHMARK(BM_Planes_Lotto)->Unit(benchmark::kMillisecond)->Apply([](auto* b) { doubling(b, 256000); });
 BENCHMARK(BM_Greedy)->Unit(benchmark::kMillisecond)->DenseRange(0, 3)->Iterations(1)->ArgName("method");
 BENCHMARK_MAIN();

@@ -156,8 +156,8 @@ double linear_cost(const StoreShape& shape) noexcept {
                         .cost;
     if (shape.repeated_groups > 0) {
         const double repeated = n - static_cast<double>(shape.distinct_rows);
-        const double batches = std::ceil(static_cast<double>(shape.repeated_groups) / 8.0);
-        cost += repeated * std::log2(repeated + 2.0) * 3.0 + batches * n * (shape.width + 2) * 0.4;
+        const double batches = std::ceil(static_cast<double>(shape.repeated_groups) / 32.0);
+        cost += repeated * std::log2(repeated + 2.0) * 3.0 + batches * n * (shape.width + 2) * 2.0;
     }
     return cost;
 }

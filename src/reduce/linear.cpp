@@ -27,7 +27,7 @@ namespace brovanta::reduce::linear {
 namespace {
 
 constexpr std::size_t kWorkBytesPerRow = 16;
-constexpr std::size_t kLeastWorkBytes = 64 * 1024;
+constexpr std::size_t kLeastWorkBytes = 80 * 1024;  // room for the counters and the groups' table
 constexpr std::uint64_t kRepeatedFlag = std::uint64_t{1} << 56;  // byte 7 of a row key
 
 // C(v, j) for v = 0..256 and j = 0..7; the largest, C(256, 7), is below 2^43.
@@ -271,39 +271,65 @@ void score_distinct(const Job& job, const Survey& survey, std::uint8_t* memory) 
     }
 }
 
-// Each group of rows with repeats against every row. Byte t of table[v] holds
-// how often v stands in group t of the batch, so the sum over a row's numbers
-// holds its shared count with each of eight groups in one byte each (at most
-// 49), and adding 128 - need to every byte sets its top bit where the count
-// reaches need.
-void score_repeated(const Job& job, const Groups& groups) {
-    constexpr std::size_t kBatch = 8;
+// Each group of rows with repeats against every row, 32 groups per pass over
+// the rows. Byte t of table[v] holds how often v stands in group t of the
+// batch, so the sum over a row's numbers holds its shared count with each
+// group in one byte (at most 49), and adding 128 - need to every byte sets
+// its top bit where the count reaches need. The table (8 KiB) lives in the
+// work memory, which the counters have finished with.
+typedef std::uint64_t Batch __attribute__((vector_size(32)));  // 32 bytes, one per group
+constexpr std::size_t kBatchGroups = sizeof(Batch);
+
+template <int W>
+void score_repeated(const Job& job, const Groups& groups, std::uint8_t* memory) {
     const auto n = static_cast<std::size_t>(job.row_count);
-    const std::uint64_t bias = static_cast<std::uint64_t>(128 - job.need) * 0x0101010101010101u;
-    for (std::size_t first = 0; first < groups.count; first += kBatch) {
-        const std::size_t batch = std::min(kBatch, groups.count - first);
-        std::uint64_t table[256] = {};
-        std::uint32_t size[kBatch] = {}, hits[kBatch] = {};
+    auto* table = reinterpret_cast<Batch*>(memory);
+    const Batch bias = Batch{} + static_cast<std::uint64_t>(128 - job.need) * 0x0101010101010101u;
+    const Batch top = Batch{} + 0x8080808080808080u;
+    for (std::size_t first = 0; first < groups.count; first += kBatchGroups) {
+        const std::size_t batch = std::min(kBatchGroups, groups.count - first);
+        std::memset(table, 0, 256 * sizeof(Batch));
+        std::uint32_t size[kBatchGroups] = {}, hits[kBatchGroups] = {};
+        bool single = true;  // every group of the batch one row: a hit adds 1
         for (std::size_t t = 0; t < batch; ++t) {
             const std::uint64_t key = groups.keys[first + t];
-            for (int p = 0; p < job.width; ++p) table[(key >> (8 * p)) & 0xFF] += std::uint64_t{1} << (8 * t);
+            for (int p = 0; p < job.width; ++p) {
+                auto* bytes = reinterpret_cast<std::uint8_t*>(&table[(key >> (8 * p)) & 0xFF]);
+                ++bytes[t];
+            }
             size[t] = groups.value[first + t];
+            single = single && size[t] == 1;
         }
+        // Each group's hits, one byte each, folded into `hits` before a byte can pass 255.
+        Batch tally{};
+        int pending = 0;
+        const auto fold = [&] {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(&tally);
+            for (std::size_t t = 0; t < batch; ++t) hits[t] += bytes[t];
+            tally = Batch{};
+            pending = 0;
+        };
         for (std::size_t j = 1; j <= n; ++j) {
             const std::uint8_t* x = job.numbers + 8 * j;
-            std::uint64_t shared = 0;
-            for (int q = 0; q < job.width; ++q) shared += table[x[q]];
-            std::uint64_t reached = (shared + bias) & 0x8080808080808080u;
-            if (reached == 0) continue;
-            const bool repeated = (job.row_keys[j] & kRepeatedFlag) != 0;
+            Batch shared = table[x[0]];
+            for (int q = 1; q < W; ++q) shared += table[x[q]];
+            const Batch reached = (shared + bias) & top;
+            tally += reached >> 7;
+            if (++pending == 255) fold();
+            if ((job.row_keys[j] & kRepeatedFlag) != 0) continue;  // its count is its group's
             std::uint32_t added = 0;
-            for (; reached != 0; reached &= reached - 1) {
-                const auto t = static_cast<std::size_t>(__builtin_ctzll(reached) / 8);
-                ++hits[t];
-                added += size[t];
+            if (single) {
+                // No branch per hit: hits are too frequent and too random to predict.
+                for (std::size_t lane = 0; lane < kBatchGroups / 8; ++lane)
+                    added += static_cast<std::uint32_t>(__builtin_popcountll(reached[lane]));
+            } else {
+                for (std::size_t lane = 0; lane < kBatchGroups / 8; ++lane)
+                    for (std::uint64_t bits = reached[lane]; bits != 0; bits &= bits - 1)
+                        added += size[lane * 8 + static_cast<std::size_t>(__builtin_ctzll(bits) / 8)];
             }
-            if (!repeated) job.counts[j] = static_cast<std::int32_t>(static_cast<std::uint32_t>(job.counts[j]) + added);
+            job.counts[j] = static_cast<std::int32_t>(static_cast<std::uint32_t>(job.counts[j]) + added);
         }
+        fold();
         for (std::size_t t = 0; t < batch; ++t) groups.value[first + t] = hits[t];
     }
     for (std::size_t j = 1; j <= n; ++j)
@@ -418,7 +444,18 @@ void score(const Job& job, const Survey& survey) noexcept {
             default: score_distinct<7>(job, survey, memory); break;
         }
     }
-    if (groups.count > 0) score_repeated(job, groups);
+    if (groups.count > 0) {
+        // A row of one number never repeats it: widths from 2 on only.
+        std::uint8_t* memory = job.work + groups.bytes();
+        switch (job.width) {
+            case 2: score_repeated<2>(job, groups, memory); break;
+            case 3: score_repeated<3>(job, groups, memory); break;
+            case 4: score_repeated<4>(job, groups, memory); break;
+            case 5: score_repeated<5>(job, groups, memory); break;
+            case 6: score_repeated<6>(job, groups, memory); break;
+            default: score_repeated<7>(job, groups, memory); break;
+        }
+    }
 }
 
 }  // namespace brovanta::reduce::linear
