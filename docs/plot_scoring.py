@@ -1,6 +1,10 @@
 #!/usr/bin/python3
 """Plots bench_scoring's JSON output (time per Optimizacija call against rows, log-log) and prints the speed ratios.
 
+It also prints the table of each scoring method on the same stores (the
+BM_Method and BM_Greedy benchmarks of the first file: CPU time, since the
+machine is shared) and draws the linear method's and the forced planes' lines.
+
 Usage:
     bench_scoring --benchmark_repetitions=3 --benchmark_out=avx2.json --benchmark_out_format=json
     (the same from a BROVANTA_PORTABLE=ON build into portable.json)
@@ -37,9 +41,47 @@ def load(path):
         if not medians and b.get("run_type", "iteration") != "iteration":
             continue
         family = b["name"].split("/")[0].removeprefix("BM_")
+        if family in ("Method", "Greedy"):
+            # Keyed by their arguments: (store, threshold, method) or (method,).
+            args = tuple(int(part.split(":")[1]) for part in b["name"].split("/")[1:] if not part.startswith("iterations"))
+            out.setdefault(family, {})[args] = b["cpu_time"] * SECONDS[b["time_unit"]]
+            continue
         rows = int(b["rows"])
         out.setdefault(family, {})[rows] = b["real_time"] * SECONDS[b["time_unit"]]
     return out
+
+
+STORES = {
+    0: "every 6 of 30 (593,775 rows)",
+    1: "every 6 of 49 (13,983,816 rows)",
+    2: "1,000,000 random 5 of 90",
+    3: "every 7 of 25 (480,700 rows)",
+    4: "100,000 random 6 of 49, 1 in 20 zero rows, 1 in 50 with repeats",
+    5: "2,000 random 6 of 49",
+    6: "2,000 random 6 of 49, zero rows and repeats",
+    7: "100,000 random 6 of 49, 1 in 20 zero rows",
+}
+METHODS = ["release (its choice)", "linear", "planes AVX2", "planes portable"]
+
+
+def print_methods(run):
+    """Each method's time per call, and the linear method's speed-up over the planes."""
+    methods = run.get("Method", {})
+    if not methods:
+        return
+    print()
+    print("| Store | Threshold | " + " | ".join(METHODS) + " | linear vs planes AVX2 | vs portable |")
+    print("|---|---|" + "---|" * (len(METHODS) + 2))
+    for store, threshold in sorted({(s, t) for s, t, _ in methods}):
+        times = [methods.get((store, threshold, m)) for m in range(len(METHODS))]
+        cells = ["-" if t is None else (f"{t:.3g} s" if t >= 1 else f"{t * 1e3:.3g} ms") for t in times]
+        ratio = ["-" if times[1] is None or t is None else f"{t / times[1]:.1f}x" for t in times[2:]]
+        print(f"| {STORES.get(store, store)} | {threshold} | " + " | ".join(cells + ratio) + " |")
+    greedy = run.get("Greedy", {})
+    if len(greedy) == len(METHODS):
+        times = [greedy[(m,)] for m in range(len(METHODS))]
+        cells = [f"{t:.3g} s" for t in times] + [f"{t / times[1]:.1f}x" for t in times[2:]]
+        print("| a host's greedy reduction of every 6 of 20, the whole run | 3 | " + " | ".join(cells) + " |")
 
 
 def literal_seconds(literal, family, rows):
@@ -75,11 +117,13 @@ def main():
             cells.append("-" if t is None else f"{t * 1e3:.4g} ms, {own / t:,.0f}x")
         print(f"| {text} | " + " | ".join(cells) + " |")
 
+    print_methods(runs[0][1])
+
     fig, ax = plt.subplots(figsize=(7.5, 5))
     lotto = literal["Literal_Lotto"]
     xs = sorted(lotto)
     ax.plot(xs, [lotto[x] for x in xs], "o-", color="black", label="literal (random draws, measured)")
-    far = 593775
+    far = 13983816
     ax.plot([xs[-1], far], [lotto[xs[-1]], lotto[xs[-1]] * (far / xs[-1]) ** 2], ":", color="black",
             label="literal, scaled by rows squared")
     markers = ["s", "^", "D", "v"]
@@ -93,11 +137,23 @@ def main():
                         markersize=9)
     ax.plot([], [], "o", color="gray", markerfacecolor="none", markersize=9,
             label="library on every 6-subset of 1..20 / 1..30")
+    first = runs[0][1]
+    colour = {}
+    for family, style, text in (("Linear_Lotto", "x-", "linear method alone (random draws)"),
+                                ("Planes_Lotto", "+--", "bit planes alone, AVX2 (random draws)")):
+        line = first.get(family, {})
+        if line:
+            xs = sorted(line)
+            colour[family] = ax.plot(xs, [line[x] for x in xs], style, label=text)[0].get_color()
+    whole = first.get("Method", {}).get((1, 3, 1))
+    if whole is not None:
+        ax.plot([13983816], [whole], "*", markersize=13, color=colour.get("Linear_Lotto", "black"),
+                label="linear method on every 6 of 49, threshold 3")
     ax.set_xscale("log")
     ax.set_yscale("log")
     ax.set_xlabel("rows in the store")
     ax.set_ylabel("seconds per Optimizacija call")
-    ax.set_title("Overlap scoring: literal pairwise comparison vs bit-sliced planes")
+    ax.set_title("Overlap scoring: literal pairwise comparison, bit planes, linear method")
     ax.grid(True, which="both", alpha=0.3)
     ax.legend(fontsize=8)
     fig.tight_layout()

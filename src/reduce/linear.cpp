@@ -374,13 +374,18 @@ Survey survey_rows(const Job& job) noexcept {
     const auto n = static_cast<std::size_t>(job.row_count);
     Survey survey;
     bool seen[256] = {};
+    // Without branches on the data: for small stores this pass is a fair
+    // part of a call, which the planes then make.
     for (std::size_t i = 1; i <= n; ++i) {
-        std::array<std::uint8_t, 8> v;
-        const bool distinct = sorted_numbers(job.numbers + 8 * i, job.width, v);
-        for (int p = 0; p < job.width; ++p) survey.anywhere[v[static_cast<std::size_t>(p)]] = true;
-        if (!distinct) continue;
-        ++survey.distinct_rows;
-        for (int p = 0; p < job.width; ++p) seen[v[static_cast<std::size_t>(p)]] = true;
+        const std::uint8_t* x = job.numbers + 8 * i;
+        bool distinct = true;
+        for (int p = 1; p < job.width; ++p)
+            for (int q = 0; q < p; ++q) distinct = distinct && x[p] != x[q];
+        for (int p = 0; p < job.width; ++p) {
+            survey.anywhere[x[p]] = true;
+            seen[x[p]] = seen[x[p]] || distinct;
+        }
+        survey.distinct_rows += distinct ? 1 : 0;
     }
     survey.repeated_rows = static_cast<std::int64_t>(n) - survey.distinct_rows;
     for (int v = 0; v < 256; ++v) survey.values_in_use += seen[v] ? 1 : 0;

@@ -45,6 +45,10 @@ public:
     // Whether the last sizing gave the store room for the bit planes.
     bool planes_sized() const noexcept { return plane_stride_ != 0; }
 
+    // The counts of the last scoring, entries 1..row_count (for tests and
+    // fuzzers built with the library's sources).
+    const std::int32_t* cover_counts() const noexcept { return cover_counts_; }
+
 private:
     std::int32_t score_by(const ScoringMethod* method, Kernels kernels) noexcept;
     // Rebuilds the bit planes from rows 1..row_count_ for `width` positions;
