@@ -27,7 +27,9 @@ namespace brovanta::reduce::linear {
 namespace {
 
 constexpr std::size_t kWorkBytesPerRow = 16;
-constexpr std::size_t kLeastWorkBytes = 80 * 1024;  // room for the counters and the groups' table
+// At least 16 bytes a row and 40 KiB: past the groups (12 bytes a row at
+// most) that always leaves the 8 KiB that their table needs.
+constexpr std::size_t kLeastWorkBytes = 40 * 1024;
 constexpr std::uint64_t kRepeatedFlag = std::uint64_t{1} << 56;  // byte 7 of a row key
 
 // C(v, j) for v = 0..256 and j = 0..7; the largest, C(256, 7), is below 2^43.
