@@ -7,7 +7,8 @@
 #include "reduce/dispatch.hpp"
 
 #include <algorithm>
-#include <cmath>
+#include <atomic>
+#include <bit>
 
 #include "reduce/linear.hpp"
 #include "reduce/scoring.hpp"
@@ -77,11 +78,22 @@ const Switches& switches() noexcept {
 
 }  // namespace
 
+// The processor is asked on the first scoring and the answer kept; -1 until
+// then. Plain cached values rather than guarded statics: the library needs
+// nothing of the C++ runtime's start-up machinery. The store is used from
+// one thread at a time, so the atomics only keep the caches well defined.
+std::atomic<int> g_avx2{-1};
+std::atomic<int> g_active{-1};
+
 bool kernels_available(Kernels kernels) noexcept {
     if (kernels == Kernels::portable) return true;
 #if BROVANTA_AVX2_KERNELS
-    static const bool avx2 = processor_runs_avx2();
-    return avx2;
+    int avx2 = g_avx2.load(std::memory_order_relaxed);
+    if (avx2 < 0) {
+        avx2 = processor_runs_avx2() ? 1 : 0;
+        g_avx2.store(avx2, std::memory_order_relaxed);
+    }
+    return avx2 == 1;
 #else
     return false;
 #endif
@@ -118,12 +130,16 @@ std::int64_t forced_counter_bytes() noexcept {
 }
 
 Kernels active_kernels() noexcept {
-    static const Kernels chosen = [] {
+    int active = g_active.load(std::memory_order_relaxed);
+    if (active < 0) {
         Kernels forced{};
-        if (forced_kernels(forced) && kernels_available(forced)) return forced;
-        return kernels_available(Kernels::avx2) ? Kernels::avx2 : Kernels::portable;
-    }();
-    return chosen;
+        const Kernels chosen = forced_kernels(forced) && kernels_available(forced) ? forced
+                               : kernels_available(Kernels::avx2)                  ? Kernels::avx2
+                                                                                   : Kernels::portable;
+        active = chosen == Kernels::avx2 ? 1 : 0;
+        g_active.store(active, std::memory_order_relaxed);
+    }
+    return active == 1 ? Kernels::avx2 : Kernels::portable;
 }
 
 void run_planes(const scoring::Job& job, Kernels kernels) noexcept {
@@ -143,7 +159,7 @@ void run_planes(const scoring::Job& job, Kernels kernels) noexcept {
 double planes_cost(const StoreShape& shape) noexcept {
     const auto n = static_cast<double>(shape.rows);
     const double per_step = shape.kernels == Kernels::avx2 ? 0.55 : 1.05;  // per position and 256 rows
-    const double steps = n * std::ceil(n / 256.0);
+    const double steps = n * linear::ceil_div(n, 256.0);
     return n * 80.0 + steps * (shape.width + 3) * per_step;
 }
 
@@ -156,8 +172,9 @@ double linear_cost(const StoreShape& shape) noexcept {
                         .cost;
     if (shape.repeated_groups > 0) {
         const double repeated = n - static_cast<double>(shape.distinct_rows);
-        const double batches = std::ceil(static_cast<double>(shape.repeated_groups) / 32.0);
-        cost += repeated * std::log2(repeated + 2.0) * 3.0 + batches * n * (shape.width + 2) * 2.0;
+        const double batches = linear::ceil_div(static_cast<double>(shape.repeated_groups), 32.0);
+        const auto depth = static_cast<double>(std::bit_width(static_cast<std::uint64_t>(repeated) + 2));  // log2, roughly
+        cost += repeated * depth * 3.0 + batches * n * (shape.width + 2) * 2.0;
     }
     return cost;
 }

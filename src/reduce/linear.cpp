@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -322,8 +321,9 @@ void score_repeated(const Job& job, const Groups& groups, std::uint8_t* memory) 
             std::uint32_t added = 0;
             if (single) {
                 // No branch per hit: hits are too frequent and too random to predict.
+                // Bit 7 of each byte: gathered into the top byte by one multiply.
                 for (std::size_t lane = 0; lane < kBatchGroups / 8; ++lane)
-                    added += static_cast<std::uint32_t>(__builtin_popcountll(reached[lane]));
+                    added += static_cast<std::uint32_t>(((reached[lane] >> 7) * 0x0101010101010101u) >> 56);
             } else {
                 for (std::size_t lane = 0; lane < kBatchGroups / 8; ++lane)
                     for (std::uint64_t bits = reached[lane]; bits != 0; bits &= bits - 1)
@@ -350,12 +350,12 @@ std::int64_t subsets_per_row(int width, int need) noexcept {
 SubsetPlan plan_subsets(int values_in_use, int width, int k, std::int64_t rows, std::int64_t counter_bytes) noexcept {
     const double total = static_cast<double>(binomial(values_in_use, k));
     const double counters = static_cast<double>(counter_bytes / static_cast<std::int64_t>(sizeof(std::uint32_t)));
-    const double dense_passes = std::max(1.0, std::ceil(total / counters));
+    const double dense_passes = std::max(1.0, ceil_div(total, counters));
     std::size_t slots = 1;
     while (static_cast<double>(slots) * 2 * 12 <= static_cast<double>(counter_bytes)) slots *= 2;
     // Three quarters of the half-load limit on average, so that few classes split.
     const double occurrences = static_cast<double>(rows) * static_cast<double>(binomial(width, k));
-    const double hash_passes = std::max(1.0, std::ceil(occurrences / (static_cast<double>(slots) * 0.375)));
+    const double hash_passes = std::max(1.0, ceil_div(occurrences, static_cast<double>(slots) * 0.375));
     // Nanoseconds, roughly: a subset visit 2.5, a counter cleared 0.1, a
     // subset's two probes of a table far larger than the caches 20.
     const double dense_cost = dense_passes * 2 * occurrences * 2.5 + total * 0.1;

@@ -7,6 +7,14 @@
 
 namespace brovanta::reduce::linear {
 
+// x / d rounded up, for 0 <= x / d < 2^64: the cost figures' pass counts,
+// without the maths library (the library needs the C and C++ runtimes only).
+inline double ceil_div(double x, double d) noexcept {
+    const double q = x / d;
+    const auto whole = static_cast<double>(static_cast<std::uint64_t>(q));
+    return whole < q ? whole + 1 : whole;
+}
+
 // How the k-subsets of the rows of distinct numbers are counted: in dense
 // counters indexed by the subset's rank among all k-subsets of the numbers in
 // use, `passes` ranges of them one after the other; or, where that space is
