@@ -37,10 +37,11 @@ constexpr std::size_t kAlignment = 64;
 
 constexpr std::uint64_t align_up(std::uint64_t bytes) noexcept { return (bytes + kAlignment - 1) / kAlignment * kAlignment; }
 
-// Above this many rows the planes are not sized: a call would compare more
-// than 2^44 pairs, which takes longer than the linear method on any store
-// (its slowest case, seven wide numbers and threshold 0, is about 3,400
-// subset visits a row), so the memory would never be used.
+// Above this many rows the planes are not sized: a call would take 16,384
+// vector steps of ten or more operations per row, more than the linear method
+// needs on any store of that size (its slowest case, seven numbers from all
+// 256 at threshold 0, some tens of thousands of cheaper subset visits a row),
+// so the memory would never be used.
 constexpr std::int32_t kPlanesRowLimit = std::int32_t{1} << 22;
 
 // Bytes of the planes and their prefix scratch, 0 when they are not sized.
