@@ -287,9 +287,17 @@ std::int32_t RowStore::score_by(const ScoringMethod* method, Kernels kernels) no
     ScoringMethod chosen = planes_sized() && method != nullptr ? *method : ScoringMethod::linear;
     bool prepared = false;
     if (planes_sized() && method == nullptr) {
-        StoreShape shape{row_count_,           width, need, survey.values_in_use, survey.distinct_rows,
-                         std::min<std::int64_t>(survey.repeated_rows, 1), static_cast<std::int64_t>(job.work_bytes),
-                         true,                 kernels};
+        // Until the rows with repeats are grouped, they count as one group at most.
+        StoreShape shape{};
+        shape.rows = row_count_;
+        shape.width = width;
+        shape.need = need;
+        shape.values_in_use = survey.values_in_use;
+        shape.distinct_rows = survey.distinct_rows;
+        shape.repeated_groups = std::min<std::int64_t>(survey.repeated_rows, 1);
+        shape.counter_bytes = static_cast<std::int64_t>(job.work_bytes);
+        shape.planes_sized = true;
+        shape.kernels = kernels;
         chosen = choose_method(shape);
         if (chosen == ScoringMethod::linear && survey.repeated_rows > 0) {
             // Grouping the rows with repeats tells what they cost.
