@@ -1,0 +1,97 @@
+// wheel.hpp: the wheel engine: reduced systems with a "t if m" guarantee, built greedily, polished by simulated annealing, verified by brute force.
+#ifndef BROVANTA_WHEEL_HPP
+#define BROVANTA_WHEEL_HPP
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace brovanta::wheel {
+
+// A combination of numbers, ascending.
+using Combination = std::vector<int>;
+// Judges one combination (ascending); an empty function allows every one.
+using Judge = std::function<bool(const Combination&)>;
+
+// What is asked for: tickets of k from `numbers` such that every draw of m of
+// the numbers meets some ticket in at least t of them. Key numbers are in
+// every ticket and the guarantee is stated for the rest: every draw of m of
+// the numbers that are not keys meets the free part of some ticket in at least t.
+struct Request {
+    std::vector<int> numbers;  // the chosen numbers, 0 to 255, any order
+    std::vector<int> keys;     // some of the numbers, held by every ticket
+    int k = 6;                 // numbers per ticket, keys included
+    int t = 4;                 // hits promised...
+    int m = 6;                 // ...whenever m of the (non-key) numbers are drawn
+
+    Judge ticket_allowed;  // tickets (keys included) only where this says yes
+    Judge draw_counts;     // the guarantee only over draws where this says yes
+
+    int budget = 0;  // 0: the full guarantee with as few tickets as found; else at most this many tickets
+
+    std::uint64_t seed = 1;
+    double seconds = 10.0;        // time for the polish after the greedy start
+    std::uint64_t iterations = 0; // moves for the polish, 0 for no limit; the same seed and limit give the same wheel
+    int threads = 1;              // independent searches (seeds seed, seed + 1, ...); the best is kept
+
+    // Called now and then from the search (from the first thread only), for a progress line.
+    std::function<void(int tickets, std::uint64_t draws_open, std::uint64_t iterations, double seconds)> progress;
+};
+
+// Which part of the request is wrong, so that a command line can name its option.
+enum class Field { numbers, keys, k, guarantee, budget, ticket_filter, draw_filter, threads };
+
+class RequestError : public std::invalid_argument {
+public:
+    RequestError(Field field, const std::string& what) : std::invalid_argument(what), field_(field) {}
+    Field field() const noexcept { return field_; }
+
+private:
+    Field field_;
+};
+
+// The most draws (and the most candidate tickets) the engine keeps counters for: about 8 bytes each.
+constexpr std::uint64_t kMaxDraws = std::uint64_t{1} << 25;
+
+struct Result {
+    std::vector<Combination> tickets;  // ascending numbers, keys included
+    std::size_t greedy_tickets = 0;    // what the greedy start needed (or, under a budget, used)
+    std::uint64_t draws = 0;           // draws the guarantee is for
+    std::uint64_t draws_met = 0;       // of those, the ones some ticket meets in t (the engine's count)
+    std::uint64_t iterations = 0;      // polish moves tried, all threads
+    double greedy_seconds = 0, polish_seconds = 0;
+};
+
+// Throws RequestError for a request that cannot be built (t > m, k > v, keys
+// that are not among the numbers, too many draws for memory, ...).
+void validate(const Request& request);
+
+// Builds the wheel. Throws RequestError as validate() does, and also when the
+// allowed tickets cannot meet some draw at all (a filter that is too strict).
+Result build(const Request& request);
+
+// The guarantee checked by brute force over every draw, apart from the engine,
+// and the table of wins: for every number h of the (non-key) numbers drawn,
+// from m down to t, how the best ticket's hits and the count of tickets with
+// at least t hits are spread over all draws of h.
+struct WinRow {
+    int drawn = 0;                           // h
+    std::uint64_t draws = 0;                 // draws of h counted (for h = m, those the guarantee is for)
+    std::vector<std::uint64_t> best_hits;    // entry j: draws whose best ticket has j hits (j = 0..min(h, k))
+    std::uint64_t least_winning = 0, most_winning = 0;  // tickets with at least t hits: fewest and most over the draws
+    double mean_winning = 0;
+};
+struct Verification {
+    std::uint64_t draws = 0;      // draws of m the guarantee is for
+    std::uint64_t draws_met = 0;  // of those, met by some ticket in at least t
+    int weakest = 0;              // the fewest hits any of those draws gets from its best ticket
+    bool ok() const { return draws_met == draws; }
+    std::vector<WinRow> wins;     // h = m first
+};
+Verification verify(const Request& request, const std::vector<Combination>& tickets);
+
+}  // namespace brovanta::wheel
+
+#endif

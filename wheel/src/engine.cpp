@@ -1,0 +1,280 @@
+// engine.cpp: the wheel search: a greedy start over every allowed ticket, then simulated annealing that drops a ticket whenever every draw is met.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+
+#include "brovanta/wheel.hpp"
+#include "space.hpp"
+
+namespace brovanta::wheel {
+
+using namespace detail;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// xoshiro256** seeded through splitmix64: the same numbers on every platform,
+// which the standard distributions do not promise.
+class Rng {
+public:
+    explicit Rng(std::uint64_t seed) {
+        for (auto& s : state_) {
+            seed += 0x9E3779B97F4A7C15ull;
+            std::uint64_t z = seed;
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            s = z ^ (z >> 31);
+        }
+    }
+    std::uint64_t next() {
+        const std::uint64_t result = rotl(state_[1] * 5, 7) * 9;
+        const std::uint64_t t = state_[1] << 17;
+        state_[2] ^= state_[0];
+        state_[3] ^= state_[1];
+        state_[1] ^= state_[2];
+        state_[0] ^= state_[3];
+        state_[2] ^= t;
+        state_[3] = rotl(state_[3], 45);
+        return result;
+    }
+    // Below n (n > 0); the bias of the remainder is far below anything the search notices.
+    std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
+    double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+    // One member of a non-empty mask, uniformly.
+    Mask member(Mask m) {
+        std::size_t skip = below(static_cast<std::size_t>(popcount(m)));
+        while (skip-- > 0) m &= m - 1;
+        return m & (~m + 1);
+    }
+
+private:
+    static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+    std::array<std::uint64_t, 4> state_{};
+};
+
+// The annealing schedule: the temperature falls geometrically from kHot to
+// kCold, then starts again; a ticket dropped starts it again too. Costs are
+// whole draws, so a move that opens one draw more than it closes is taken
+// about once in five tries when hot and once in 55 when cold. Measured on
+// "4 if 6" on 18, "5 if 6" on 16 and "4 if 5" on 20: colder (0.1) freezes,
+// hotter (1.2) wanders; within 0.25 to 0.6 the results differ by a few
+// tickets, which is the noise between seeds.
+constexpr double kHot = 0.6;
+constexpr double kCold = 0.25;
+constexpr std::uint64_t kSweep = 1000000;  // moves from hot to cold
+
+struct SearchOutcome {
+    std::vector<Mask> best;           // a full wheel with the fewest tickets, or the budget state with the fewest open draws
+    std::uint64_t best_open = 0;
+    std::uint64_t iterations = 0;
+};
+
+// One annealing run on its own copy of the coverage counters.
+class Search {
+public:
+    Search(const Space& space, const Cover& start, const std::vector<Mask>& tickets, std::uint64_t seed)
+        : s_(space), cover_(start), tickets_(tickets), rng_(seed) {}
+
+    SearchOutcome run(const Request& request, Clock::time_point start, bool report_progress) {
+        SearchOutcome out;
+        out.best = tickets_;
+        out.best_open = cover_.open.size();
+        const double cooling = std::pow(kCold / kHot, 1.0 / static_cast<double>(kSweep));
+        double temperature = kHot;
+        auto last_report = Clock::now();
+        for (;;) {
+            if (cover_.open.empty()) {
+                // Every draw is met: keep this wheel, then try with one ticket fewer.
+                out.best = tickets_;
+                out.best_open = 0;
+                if (tickets_.size() <= 1) break;
+                drop_ticket();
+                temperature = kHot;
+                continue;  // a ticket that met nothing alone leaves every draw met
+            } else if (cover_.open.size() < out.best_open) {
+                out.best = tickets_;
+                out.best_open = cover_.open.size();
+            }
+            if (request.iterations != 0 && out.iterations >= request.iterations) break;
+            if ((out.iterations & 255) == 0) {
+                if (request.iterations == 0 && seconds_since(start) >= request.seconds) break;
+                if (report_progress && request.progress && seconds_since(last_report) >= 0.25) {
+                    last_report = Clock::now();
+                    request.progress(static_cast<int>(out.best.size()), cover_.open.size(), out.iterations,
+                                     seconds_since(start));
+                }
+            }
+            ++out.iterations;
+            step(temperature);
+            temperature *= cooling;
+            if (temperature < kCold) temperature = kHot;
+        }
+        return out;
+    }
+
+private:
+    // One move: an open draw is picked, and one of the tickets closest to it
+    // trades a number outside the draw for one inside, so that it meets the
+    // draw; taken by the Metropolis rule on the change in open draws.
+    void step(double temperature) {
+        const std::size_t pick = rng_.below(cover_.open.size());
+        const Mask draw = cover_.open_masks[pick];
+        int closest = -1;
+        candidates_.clear();
+        for (std::size_t i = 0; i < tickets_.size(); ++i) {
+            const int x = popcount(tickets_[i] & draw);
+            if (x > closest) {
+                closest = x;
+                candidates_.clear();
+            }
+            if (x == closest) candidates_.push_back(static_cast<std::uint32_t>(i));
+        }
+        const std::size_t which = candidates_[rng_.below(candidates_.size())];
+        const Mask ticket = tickets_[which];
+        const Mask out_bit = rng_.member(ticket & ~draw);
+        const Mask in_bit = rng_.member(draw & ~ticket);
+        const Mask moved = (ticket & ~out_bit) | in_bit;
+        if (!s_.ticket_allowed(moved)) return;
+
+        // Only draws that meet the rest of the ticket in t - 1 and hold exactly
+        // one of the two numbers change: those with out_bit lose this ticket,
+        // those with in_bit gain it. The move is taken when
+        //   (draws that open) - (draws that close) <= slack,
+        // slack = -temperature * ln(u): the Metropolis rule with the uniform u
+        // drawn first, so that counting the draws that open can stop early.
+        const Mask rest = ticket & ~out_bit;
+        const double slack = -temperature * std::log(1.0 - rng_.unit());
+        subsets_of(rest, s_.t - 1, inside_);
+        subsets_of(s_.pool & ~ticket & ~in_bit, s_.m - s_.t, outside_);
+        long closing = 0;
+        if (cover_.open.size() < inside_.size() * outside_.size()) {
+            for (const Mask d : cover_.open_masks)
+                closing += (d & in_bit) != 0 && (d & out_bit) == 0 && popcount(d & rest) == s_.t - 1;
+        } else {
+            for (const Mask a : inside_)
+                for (const Mask b : outside_) closing += cover_.count[s_.rank(a | b | in_bit)] == 0;
+        }
+        const double opening_allowed = static_cast<double>(closing) + slack;
+        long opening = 0;
+        for (const Mask a : inside_)
+            for (const Mask b : outside_)
+                if (cover_.count[s_.rank(a | b | out_bit)] == 1 && static_cast<double>(++opening) > opening_allowed)
+                    return;
+        for (const Mask a : inside_)
+            for (const Mask b : outside_) {
+                cover_.lower(s_.rank(a | b | out_bit), a | b | out_bit);
+                cover_.raise(s_.rank(a | b | in_bit));
+            }
+        tickets_[which] = moved;
+    }
+
+    // Drops the ticket that alone meets the fewest draws (the first among equals).
+    void drop_ticket() {
+        std::size_t weakest = 0;
+        std::uint64_t fewest = ~std::uint64_t{0};
+        for (std::size_t i = 0; i < tickets_.size(); ++i) {
+            std::uint64_t alone = 0;
+            for_each_meeting(s_.pool, tickets_[i], s_.t, s_.m, scratch_,
+                             [&](Mask d) { alone += cover_.count[s_.rank(d)] == 1; });
+            if (alone < fewest) {
+                fewest = alone;
+                weakest = i;
+            }
+        }
+        cover_.remove(s_, tickets_[weakest], scratch_);
+        tickets_.erase(tickets_.begin() + static_cast<std::ptrdiff_t>(weakest));
+    }
+
+    const Space& s_;
+    Cover cover_;
+    std::vector<Mask> tickets_;
+    Rng rng_;
+    std::vector<std::uint32_t> candidates_;
+    std::vector<Mask> inside_, outside_;
+    Scratch scratch_;
+};
+
+// Greedy start: the allowed ticket that meets the most open draws, again and
+// again (the lowest rank among equals), until every draw is met or the budget
+// is spent. Each ticket's count of open draws it would meet is kept up to
+// date as draws close, so a step costs one scan of the counts.
+std::vector<Mask> greedy(const Space& s, const Request& request, Cover& cover) {
+    const std::size_t ticket_count = static_cast<std::size_t>(s.ticket_count);
+    std::vector<std::int32_t> gain(ticket_count, 0);
+    Scratch scratch, inner;
+    for (std::uint32_t d : cover.open)
+        for_each_meeting(s.pool, unrank(d, s.m, s.v), s.t, s.k, scratch, [&](Mask t) { ++gain[s.rank(t)]; });
+    std::vector<Mask> tickets;
+    while (!cover.open.empty() && (request.budget == 0 || tickets.size() < static_cast<std::size_t>(request.budget))) {
+        std::size_t best = ticket_count;
+        std::int32_t most = 0;
+        for (std::size_t r = 0; r < ticket_count; ++r)
+            if (gain[r] > most && (s.allowed.empty() || s.allowed[r])) {
+                most = gain[r];
+                best = r;
+            }
+        if (best == ticket_count) break;  // the open draws meet no allowed ticket
+        const Mask ticket = unrank(best, s.k, s.v);
+        tickets.push_back(ticket);
+        for_each_meeting(s.pool, ticket, s.t, s.m, scratch, [&](Mask d) {
+            const std::uint32_t r = s.rank(d);
+            if (cover.count[r] == 0)
+                for_each_meeting(s.pool, d, s.t, s.k, inner, [&](Mask t) { --gain[s.rank(t)]; });
+            cover.raise(r);
+        });
+    }
+    return tickets;
+}
+
+}  // namespace
+
+void validate(const Request& request) { Space::check(request); }
+
+Result build(const Request& request) {
+    const auto start = Clock::now();
+    const Space space(request);
+    Cover cover(space);
+    Result result;
+    result.draws = cover.open.size();
+    const std::vector<Mask> start_tickets = greedy(space, request, cover);
+    result.greedy_tickets = start_tickets.size();
+    result.greedy_seconds = seconds_since(start);
+    if (request.budget == 0 && !cover.open.empty())
+        throw RequestError(Field::ticket_filter,
+                           std::to_string(cover.open.size()) + " draws meet no ticket that the filter allows");
+
+    const auto polish_start = Clock::now();
+    const int threads = std::max(1, request.threads);
+    std::vector<SearchOutcome> outcomes(static_cast<std::size_t>(threads));
+    const auto search = [&](int i) {
+        Search one(space, cover, start_tickets, request.seed + static_cast<std::uint64_t>(i));
+        outcomes[static_cast<std::size_t>(i)] = one.run(request, polish_start, i == 0);
+    };
+    if (threads == 1) {
+        search(0);
+    } else {
+        std::vector<std::thread> pool;
+        for (int i = 0; i < threads; ++i) pool.emplace_back(search, i);
+        for (auto& th : pool) th.join();
+    }
+    // A full wheel with the fewest tickets wins, then the fewest open draws; the first search among equals.
+    const SearchOutcome* best = &outcomes.front();
+    for (const auto& o : outcomes) {
+        result.iterations += o.iterations;
+        const bool better = o.best_open < best->best_open ||
+                            (o.best_open == best->best_open && o.best.size() < best->best.size());
+        if (better) best = &o;
+    }
+    result.polish_seconds = seconds_since(polish_start);
+    result.draws_met = result.draws - best->best_open;
+    for (const Mask t : best->best) result.tickets.push_back(space.numbers_of(t));
+    std::sort(result.tickets.begin(), result.tickets.end());
+    return result;
+}
+
+}  // namespace brovanta::wheel

@@ -1,0 +1,294 @@
+// brovanta-wheel: builds a verified reduced system ("t if m", key numbers, filtered tickets, a ticket budget) and writes it as CSV with a report.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "brovanta/command_line.hpp"
+#include "brovanta/wheel.hpp"
+
+namespace {
+
+namespace cl = brovanta::command_line;
+namespace wh = brovanta::wheel;
+using cl::str;
+using cl::UsageError;
+
+const char* const kUsage =
+    "usage: brovanta-wheel --numbers LIST --guarantee TifM [options]\n"
+    "\n"
+    "Tickets of k from the chosen numbers such that whenever m of them are drawn,\n"
+    "some ticket holds at least t of the drawn numbers. Every wheel is checked\n"
+    "against every draw before it is written.\n"
+    "\n"
+    "  --numbers LIST                 the chosen numbers, e.g. 1-18 or 3,7,12-30\n"
+    "  --k K                          numbers per ticket, 2 to 7 (default 6)\n"
+    "  --guarantee TifM               e.g. 4if6: at least T hits whenever M are drawn (T alone: T if k)\n"
+    "  --keys LIST                    numbers every ticket holds; the guarantee is for the others\n"
+    "  --tickets N                    at most N tickets: the best N found, with the share of draws met\n"
+    "  --seconds S                    time for the polish after the greedy start (default 10)\n"
+    "  --iterations N                 stop the polish after N moves instead (the same seed gives the same wheel)\n"
+    "  --seed N                       seed of the search (default 1)\n"
+    "  --threads N                    independent searches at once, the best kept (default 1)\n"
+    "  --out FILE                     write the tickets there, one per line, comma-separated\n"
+    "\n"
+    "Filter (judged by the library): tickets only from combinations that pass\n"
+    "%s"
+    "  --filtered-draws               the guarantee only over draws that pass the filter too\n"
+    "  --library PATH                 the library to load (default: beside this program)\n"
+    "  --help                         this text\n";
+
+struct Options {
+    wh::Request request;
+    bool guarantee_given = false, numbers_given = false;
+    std::vector<cl::FilterChoice> filters;
+    std::string first_filter_option;
+    bool filtered_draws = false;
+    std::string out, library;
+};
+
+std::int64_t parse_count(const std::string& option, const char* text, std::int64_t least) {
+    const std::int64_t v = cl::parse_integer(option, text);
+    if (v < least) throw UsageError(str(option, ": at least ", least, ", not ", v));
+    return v;
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string opt = argv[i];
+        const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (auto filter = cl::parse_filter_option(argc, argv, i)) {
+            if (o.first_filter_option.empty()) o.first_filter_option = opt;
+            o.filters.push_back(std::move(*filter));
+        } else if (opt == "--help" || opt == "-h") {
+            std::printf(kUsage, cl::kFilterUsage);
+            std::exit(0);
+        } else if (opt == "--numbers") {
+            o.request.numbers = cl::parse_number_list(opt, value());
+            o.numbers_given = true;
+        } else if (opt == "--keys") {
+            o.request.keys = cl::parse_number_list(opt, value());
+        } else if (opt == "--k") {
+            o.request.k = static_cast<int>(cl::parse_integer(opt, value()));
+        } else if (opt == "--guarantee") {
+            const char* v = value();
+            if (v == nullptr) throw UsageError(str(opt, ": a value is missing"));
+            const std::string text(v);
+            const std::size_t at = text.find("if");
+            o.request.t = static_cast<int>(cl::parse_integer(opt, text.substr(0, at).c_str()));
+            o.request.m = at == std::string::npos ? -1 : static_cast<int>(cl::parse_integer(opt, text.substr(at + 2).c_str()));
+            o.guarantee_given = true;
+        } else if (opt == "--tickets") {
+            o.request.budget = static_cast<int>(parse_count(opt, value(), 1));
+        } else if (opt == "--seconds") {
+            const char* v = value();
+            char* end = nullptr;
+            const double s = v != nullptr ? std::strtod(v, &end) : -1.0;
+            if (v == nullptr || end == v || *end != '\0' || !(s >= 0.0) || s > 1e7)
+                throw UsageError(str(opt, ": '", v != nullptr ? v : "", "' is not a number of seconds"));
+            o.request.seconds = s;
+        } else if (opt == "--iterations") {
+            o.request.iterations = static_cast<std::uint64_t>(parse_count(opt, value(), 1));
+        } else if (opt == "--seed") {
+            o.request.seed = static_cast<std::uint64_t>(parse_count(opt, value(), 0));
+        } else if (opt == "--threads") {
+            o.request.threads = static_cast<int>(cl::parse_integer(opt, value()));
+        } else if (opt == "--out") {
+            const char* v = value();
+            if (v == nullptr || *v == '\0') throw UsageError(str(opt, ": a file name is missing"));
+            o.out = v;
+        } else if (opt == "--filtered-draws") {
+            o.filtered_draws = true;
+        } else if (opt == "--library") {
+            const char* v = value();
+            if (v == nullptr || *v == '\0') throw UsageError(str(opt, ": a path is missing"));
+            o.library = v;
+        } else {
+            throw UsageError(str(opt, ": unknown option (see --help)"));
+        }
+    }
+    if (!o.numbers_given) throw UsageError("--numbers: the chosen numbers are missing (see --help)");
+    if (!o.guarantee_given) throw UsageError("--guarantee: the guarantee is missing, e.g. 4if6 (see --help)");
+    if (o.request.m < 0) o.request.m = o.request.k;
+    if (o.filtered_draws && o.filters.empty()) throw UsageError("--filtered-draws: no filter option given");
+    return o;
+}
+
+const char* option_of(wh::Field f, const Options& o) {
+    switch (f) {
+        case wh::Field::numbers: return "--numbers";
+        case wh::Field::keys: return "--keys";
+        case wh::Field::k: return "--k";
+        case wh::Field::guarantee: return "--guarantee";
+        case wh::Field::budget: return "--tickets";
+        case wh::Field::ticket_filter: return o.first_filter_option.c_str();
+        case wh::Field::draw_filter: return "--filtered-draws";
+        case wh::Field::threads: return "--threads";
+    }
+    return "?";
+}
+
+bool stderr_is_terminal() {
+#if defined(_WIN32)
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+std::string grouped(std::uint64_t v) {
+    std::string digits = std::to_string(v), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
+std::string joined(const std::vector<int>& numbers, const char* between) {
+    std::string s;
+    for (std::size_t i = 0; i < numbers.size(); ++i) s += str(i > 0 ? between : "", numbers[i]);
+    return s;
+}
+
+// The filter as the library judges it: tickets of k and draws of m each with
+// their own run patterns (one set of pattern flags means different patterns
+// for different sizes), loaded again whenever the other size was judged last.
+class FilterJudge {
+public:
+    FilterJudge(brovanta::Library& lib, const std::vector<cl::FilterChoice>& filters, int k, int m) : lib_(lib) {
+        for (const auto& f : filters) {
+            f.apply(settings_[0], k);
+            f.apply(settings_[1], m);
+        }
+    }
+    bool operator()(int which, const wh::Combination& c) {
+        if (loaded_ != which) {
+            lib_.load(settings_[which]);
+            loaded_ = which;
+        }
+        return lib_.judge(c);
+    }
+
+private:
+    brovanta::Library& lib_;
+    brovanta::Settings settings_[2];
+    int loaded_ = -1;
+};
+
+void print_report(const Options& o, const wh::Result& r, const wh::Verification& check) {
+    const wh::Request& q = o.request;
+    const int free = static_cast<int>(q.numbers.size() - q.keys.size());
+    std::printf("brovanta-wheel: tickets of %d from the %zu numbers %s\n", q.k, q.numbers.size(), joined(q.numbers, " ").c_str());
+    if (!q.keys.empty())
+        std::printf("  key numbers %s in every ticket; the guarantee is for the other %d\n", joined(q.keys, " ").c_str(), free);
+    std::printf("  guarantee: at least %d hits whenever %d %sare drawn\n", q.t, q.m,
+                q.keys.empty() ? "of them " : "of the others ");
+    for (const auto& f : o.filters) std::printf("  filter, %s: %s\n", cl::test_name(f.test), f.words.c_str());
+    if (!o.filters.empty())
+        std::printf("  tickets only from combinations that pass the filter; the guarantee over %s draws\n",
+                    o.filtered_draws ? "the filtered" : "all");
+    std::printf("\n  greedy start: %zu tickets (%.2f s)\n", r.greedy_tickets, r.greedy_seconds);
+    std::printf("  polish: %zu tickets after %s moves (%.1f s, seed %llu%s)\n", r.tickets.size(), grouped(r.iterations).c_str(),
+                r.polish_seconds, static_cast<unsigned long long>(q.seed),
+                q.threads > 1 ? str(", ", q.threads, " searches").c_str() : "");
+    if (check.ok())
+        std::printf("  verified: each of the %s draws of %d meets a ticket in at least %d numbers (the weakest in %d)\n",
+                    grouped(check.draws).c_str(), q.m, q.t, check.weakest);
+    else
+        std::printf("  %s: %s of the %s draws of %d (%.2f %%) meet a ticket in at least %d numbers\n",
+                    q.budget > 0 ? "budget" : "FAILED", grouped(check.draws_met).c_str(), grouped(check.draws).c_str(), q.m,
+                    check.draws > 0 ? 100.0 * static_cast<double>(check.draws_met) / static_cast<double>(check.draws) : 0.0,
+                    q.t);
+
+    const int places = q.k - static_cast<int>(q.keys.size());
+    std::printf("\n  wins: for h of the %d numbers drawn, the draws by the hits of their best ticket,\n", free);
+    std::printf("  and the tickets with %d or more hits (fewest, mean, most)\n\n", q.t);
+    std::printf("  %5s %12s", "drawn", "draws");
+    for (int j = places; j >= 0; --j) std::printf(" %9s", str("best ", j).c_str());
+    std::printf("   %s\n", str("tickets ", q.t, "+").c_str());
+    for (const auto& row : check.wins) {
+        std::printf("  %5d %12s", row.drawn, grouped(row.draws).c_str());
+        for (int j = places; j >= 0; --j) {
+            const std::size_t at = static_cast<std::size_t>(j);
+            const std::uint64_t n = at < row.best_hits.size() ? row.best_hits[at] : 0;
+            std::printf(" %9s", n > 0 ? grouped(n).c_str() : "-");
+        }
+        std::printf("   %llu, %.2f, %llu\n", static_cast<unsigned long long>(row.least_winning), row.mean_winning,
+                    static_cast<unsigned long long>(row.most_winning));
+    }
+    std::printf("\n");
+}
+
+bool write_csv(const std::string& path, const std::vector<wh::Combination>& tickets) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    bool ok = true;
+    for (const auto& t : tickets) ok = std::fprintf(f, "%s\n", joined(t, ",").c_str()) > 0 && ok;
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    try {
+        o = parse(argc, argv);
+        // Checked before the library is loaded, so bad input costs nothing.
+        wh::validate(o.request);
+
+        std::optional<brovanta::Library> lib;
+        std::optional<FilterJudge> judge;
+        if (!o.filters.empty()) {
+            try {
+                lib.emplace(o.library.empty() ? cl::library_beside_program(BROVANTA_WHEEL_LIBRARY) : o.library);
+            } catch (const brovanta::LoadError& e) {
+                throw UsageError(str("--library: ", e.what()));
+            }
+            judge.emplace(*lib, o.filters, o.request.k, o.request.m);
+            o.request.ticket_allowed = [&judge](const wh::Combination& c) { return (*judge)(0, c); };
+            if (o.filtered_draws) o.request.draw_counts = [&judge](const wh::Combination& c) { return (*judge)(1, c); };
+        }
+        if (stderr_is_terminal())
+            o.request.progress = [](int tickets, std::uint64_t open, std::uint64_t moves, double seconds) {
+                std::fprintf(stderr, "\r  %d tickets, %s draws open, %s moves, %.0f s   ", tickets, grouped(open).c_str(),
+                             grouped(moves).c_str(), seconds);
+                std::fflush(stderr);
+            };
+        const wh::Result result = wh::build(o.request);
+        if (o.request.progress) std::fprintf(stderr, "\r%70s\r", "");
+        const wh::Verification check = wh::verify(o.request, result.tickets);
+        print_report(o, result, check);
+        if (check.draws_met != result.draws_met) {
+            std::fprintf(stderr, "brovanta-wheel: the engine counted %llu draws met, the check %llu\n",
+                         static_cast<unsigned long long>(result.draws_met), static_cast<unsigned long long>(check.draws_met));
+            return 1;
+        }
+        if (!check.ok() && o.request.budget == 0) return 1;
+        if (o.out.empty()) {
+            for (const auto& t : result.tickets) std::printf("%s\n", joined(t, ",").c_str());
+        } else if (!write_csv(o.out, result.tickets)) {
+            std::fprintf(stderr, "brovanta-wheel: --out: cannot write '%s': %s\n", o.out.c_str(), std::strerror(errno));
+            return 1;
+        } else {
+            std::printf("wrote %zu tickets to %s\n", result.tickets.size(), o.out.c_str());
+        }
+        return 0;
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "brovanta-wheel: %s\n", e.what());
+        return 2;
+    } catch (const wh::RequestError& e) {
+        std::fprintf(stderr, "brovanta-wheel: %s: %s\n", option_of(e.field(), o), e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "brovanta-wheel: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,86 @@
+// verify.cpp: the guarantee and the table of wins, counted by brute force over every draw with plain lists of numbers.
+#include <algorithm>
+#include <array>
+
+#include "brovanta/wheel.hpp"
+
+namespace brovanta::wheel {
+
+namespace {
+
+// Calls f(draw) for every h of `from` in lexicographic order.
+template <typename F>
+void for_each_draw(const std::vector<int>& from, int h, F&& f) {
+    const int n = static_cast<int>(from.size());
+    if (h > n) return;
+    std::vector<int> idx(static_cast<std::size_t>(h));
+    for (int i = 0; i < h; ++i) idx[static_cast<std::size_t>(i)] = i;
+    Combination draw(static_cast<std::size_t>(h));
+    for (;;) {
+        for (int i = 0; i < h; ++i) draw[static_cast<std::size_t>(i)] = from[static_cast<std::size_t>(idx[static_cast<std::size_t>(i)])];
+        f(draw);
+        int i = h - 1;
+        while (i >= 0 && idx[static_cast<std::size_t>(i)] == n - h + i) --i;
+        if (i < 0) return;
+        ++idx[static_cast<std::size_t>(i)];
+        for (int j = i + 1; j < h; ++j) idx[static_cast<std::size_t>(j)] = idx[static_cast<std::size_t>(j - 1)] + 1;
+    }
+}
+
+}  // namespace
+
+Verification verify(const Request& request, const std::vector<Combination>& tickets) {
+    validate(request);
+    std::vector<int> numbers = request.numbers, keys = request.keys;
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    std::array<bool, 256> is_key{};
+    for (int key : keys) is_key[static_cast<std::size_t>(key)] = true;
+    std::vector<int> free;
+    for (int n : numbers)
+        if (!is_key[static_cast<std::size_t>(n)]) free.push_back(n);
+    const int places = request.k - static_cast<int>(std::count_if(numbers.begin(), numbers.end(), [&](int n) {
+                           return is_key[static_cast<std::size_t>(n)];
+                       }));
+
+    Verification out;
+    out.weakest = places;
+    std::array<bool, 256> drawn{};
+    for (int h = request.m; h >= request.t; --h) {
+        WinRow row;
+        row.drawn = h;
+        row.best_hits.assign(static_cast<std::size_t>(std::min(h, places) + 1), 0);
+        row.least_winning = ~std::uint64_t{0};
+        std::uint64_t winning_total = 0;
+        for_each_draw(free, h, [&](const Combination& draw) {
+            if (h == request.m && request.draw_counts && !request.draw_counts(draw)) return;
+            for (int n : draw) drawn[static_cast<std::size_t>(n)] = true;
+            int best = 0;
+            std::uint64_t winning = 0;
+            for (const Combination& ticket : tickets) {
+                int hits = 0;
+                for (int n : ticket) hits += drawn[static_cast<std::size_t>(n)] && !is_key[static_cast<std::size_t>(n)];
+                best = std::max(best, hits);
+                winning += hits >= request.t;
+            }
+            for (int n : draw) drawn[static_cast<std::size_t>(n)] = false;
+            ++row.draws;
+            ++row.best_hits[static_cast<std::size_t>(std::min(best, places))];
+            winning_total += winning;
+            row.least_winning = std::min(row.least_winning, winning);
+            row.most_winning = std::max(row.most_winning, winning);
+            if (h == request.m) {
+                ++out.draws;
+                out.draws_met += best >= request.t;
+                out.weakest = std::min(out.weakest, best);
+            }
+        });
+        if (row.draws == 0) row.least_winning = 0;
+        row.mean_winning = row.draws > 0 ? static_cast<double>(winning_total) / static_cast<double>(row.draws) : 0.0;
+        out.wins.push_back(std::move(row));
+    }
+    if (out.draws == 0) out.weakest = 0;
+    return out;
+}
+
+}  // namespace brovanta::wheel
