@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -60,12 +61,11 @@ private:
 // The annealing schedule: the temperature falls geometrically from kHot to
 // kCold, then starts again; a ticket dropped starts it again too. Costs are
 // whole draws, so a move that opens one draw more than it closes is taken
-// about once in five tries when hot and once in 55 when cold. Measured on
-// "4 if 6" on 18, "5 if 6" on 16 and "4 if 5" on 20: colder (0.1) freezes,
-// hotter (1.2) wanders; within 0.25 to 0.6 the results differ by a few
-// tickets, which is the noise between seeds.
-constexpr double kHot = 0.6;
-constexpr double kCold = 0.25;
+// about once in 12 tries when hot and once in 800 when cold. Chosen on
+// "4 if 6" on 18, "5 if 6" on 16 and "4 if 5" on 20 (10 to 20 s each):
+// 0.25 to 0.1 freezes and 1.2 wanders, a few tickets worse either way.
+constexpr double kHot = 0.4;
+constexpr double kCold = 0.15;
 constexpr std::uint64_t kSweep = 1000000;  // moves from hot to cold
 
 struct SearchOutcome {
@@ -120,7 +120,9 @@ public:
 private:
     // One move: an open draw is picked, and one of the tickets closest to it
     // trades a number outside the draw for one inside, so that it meets the
-    // draw; taken by the Metropolis rule on the change in open draws.
+    // draw; taken by the Metropolis rule on the change in open draws, with the
+    // uniform u drawn first as slack = -temperature * ln(u): the move is taken
+    // when (draws that open) - (draws that close) <= slack.
     void step(double temperature) {
         const std::size_t pick = rng_.below(cover_.open.size());
         const Mask draw = cover_.open_masks[pick];
@@ -135,20 +137,88 @@ private:
             if (x == closest) candidates_.push_back(static_cast<std::uint32_t>(i));
         }
         const std::size_t which = candidates_[rng_.below(candidates_.size())];
+        const double slack = -temperature * std::log(1.0 - rng_.unit());
+        if (cover_.open.size() <= s_.exact_meetings) best_trade(which, draw, slack);
+        else random_trade(which, draw, slack);
+    }
+
+    // Gives up out_bit of ticket `which` and takes in_bit. Only draws that meet
+    // the rest of the ticket in t - 1 and hold exactly one of the two numbers
+    // change: those with out_bit lose this ticket, those with in_bit gain it.
+    void trade(std::size_t which, Mask out_bit, Mask in_bit) {
+        const Mask ticket = tickets_[which];
+        subsets_of(ticket & ~out_bit, s_.t - 1, inside_);
+        subsets_of(s_.pool & ~ticket & ~in_bit, s_.m - s_.t, outside_);
+        for (const Mask a : inside_)
+            for (const Mask b : outside_) {
+                cover_.lower(s_.rank(a | b | out_bit), a | b | out_bit);
+                cover_.raise(s_.rank(a | b | in_bit));
+            }
+        tickets_[which] = (ticket & ~out_bit) | in_bit;
+    }
+
+    // With few draws open: every trade of a number outside the draw for one
+    // inside it is weighed in one pass over the draws this ticket alone meets
+    // and one over the open draws, and the best (a random one among equals)
+    // is taken if the Metropolis rule lets it.
+    void best_trade(std::size_t which, Mask draw, double slack) {
+        const Mask ticket = tickets_[which];
+        std::array<Mask, kMaxSubset> outs{}, ins{};
+        int n_out = 0, n_in = 0;
+        for (Mask o = ticket & ~draw; o != 0; o &= o - 1) outs[static_cast<std::size_t>(n_out++)] = o & (~o + 1);
+        for (Mask i = draw & ~ticket; i != 0; i &= i - 1) ins[static_cast<std::size_t>(n_in++)] = i & (~i + 1);
+        std::array<std::array<int, kMaxSubset>, kMaxSubset> delta{};
+        // A draw that only this ticket meets, in exactly t numbers, opens when
+        // one of those t goes, unless the number taken is in the draw too.
+        subsets_of(ticket, s_.t, inside_);
+        subsets_of(s_.pool & ~ticket, s_.m - s_.t, outside_);
+        for (const Mask a : inside_) {
+            if ((a & ~draw) == 0) continue;  // none of the numbers that may go
+            for (const Mask b : outside_) {
+                const std::uint32_t r = s_.rank(a | b);
+                if (cover_.count[r] != 1) continue;
+                for (int i = 0; i < n_out; ++i)
+                    if (a & outs[static_cast<std::size_t>(i)])
+                        for (int j = 0; j < n_in; ++j) delta[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] += (b & ins[static_cast<std::size_t>(j)]) == 0;
+            }
+        }
+        // An open draw closes when it meets the ticket in t - 1 numbers, does
+        // not hold the number that goes and holds the one taken.
+        for (const Mask d : cover_.open_masks) {
+            if (popcount(d & ticket) != s_.t - 1) continue;
+            for (int i = 0; i < n_out; ++i)
+                if ((d & outs[static_cast<std::size_t>(i)]) == 0)
+                    for (int j = 0; j < n_in; ++j) delta[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] -= (d & ins[static_cast<std::size_t>(j)]) != 0;
+        }
+        int best = std::numeric_limits<int>::max(), ties = 0;
+        Mask best_out = 0, best_in = 0;
+        for (int i = 0; i < n_out; ++i)
+            for (int j = 0; j < n_in; ++j) {
+                const int d = delta[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+                if (d > best) continue;
+                const Mask o = outs[static_cast<std::size_t>(i)], n = ins[static_cast<std::size_t>(j)];
+                if (!s_.ticket_allowed((ticket & ~o) | n)) continue;
+                if (d < best) {
+                    best = d;
+                    ties = 0;
+                }
+                if (rng_.below(static_cast<std::size_t>(++ties)) == 0) {
+                    best_out = o;
+                    best_in = n;
+                }
+            }
+        if (best_out == 0 || static_cast<double>(best) > slack) return;
+        trade(which, best_out, best_in);
+    }
+
+    // With many draws open: one trade at random, weighed by counting the
+    // draws it closes, then the ones it opens until there are too many.
+    void random_trade(std::size_t which, Mask draw, double slack) {
         const Mask ticket = tickets_[which];
         const Mask out_bit = rng_.member(ticket & ~draw);
         const Mask in_bit = rng_.member(draw & ~ticket);
-        const Mask moved = (ticket & ~out_bit) | in_bit;
-        if (!s_.ticket_allowed(moved)) return;
-
-        // Only draws that meet the rest of the ticket in t - 1 and hold exactly
-        // one of the two numbers change: those with out_bit lose this ticket,
-        // those with in_bit gain it. The move is taken when
-        //   (draws that open) - (draws that close) <= slack,
-        // slack = -temperature * ln(u): the Metropolis rule with the uniform u
-        // drawn first, so that counting the draws that open can stop early.
+        if (!s_.ticket_allowed((ticket & ~out_bit) | in_bit)) return;
         const Mask rest = ticket & ~out_bit;
-        const double slack = -temperature * std::log(1.0 - rng_.unit());
         subsets_of(rest, s_.t - 1, inside_);
         subsets_of(s_.pool & ~ticket & ~in_bit, s_.m - s_.t, outside_);
         long closing = 0;
@@ -165,12 +235,7 @@ private:
             for (const Mask b : outside_)
                 if (cover_.count[s_.rank(a | b | out_bit)] == 1 && static_cast<double>(++opening) > opening_allowed)
                     return;
-        for (const Mask a : inside_)
-            for (const Mask b : outside_) {
-                cover_.lower(s_.rank(a | b | out_bit), a | b | out_bit);
-                cover_.raise(s_.rank(a | b | in_bit));
-            }
-        tickets_[which] = moved;
+        trade(which, out_bit, in_bit);
     }
 
     // Drops the ticket that alone meets the fewest draws (the first among equals).
@@ -236,6 +301,9 @@ std::vector<Mask> greedy(const Space& s, const Request& request, Cover& cover) {
 void validate(const Request& request) { Space::check(request); }
 
 Result build(const Request& request) {
+#if defined(BROVANTA_WHEEL_POPCNT)
+    if (!__builtin_cpu_supports("popcnt")) throw std::runtime_error("the wheel engine needs a processor with POPCNT");
+#endif
     const auto start = Clock::now();
     const Space space(request);
     Cover cover(space);

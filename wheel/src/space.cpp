@@ -78,6 +78,7 @@ Space::Space(const Request& r) : rank(0) {
     pool = (Mask{1} << v) - 1;
     ticket_count = choose(v, k);
     draw_count = choose(v, m);
+    exact_meetings = choose(k, t) * choose(v - k, m - t);
     rank = Ranker(v);
     if (r.ticket_allowed) {
         allowed.resize(ticket_count);

@@ -17,6 +17,7 @@ struct Space {
     int v = 0, k = 0, t = 0, m = 0;  // free numbers, free places per ticket, the guarantee
     Mask pool = 0;
     std::uint64_t ticket_count = 0, draw_count = 0;
+    std::uint64_t exact_meetings = 0;  // draws that meet a ticket in exactly t numbers
     std::vector<std::uint8_t> allowed;  // by ticket rank; empty: every ticket
     std::vector<std::uint8_t> counts;   // by draw rank; empty: every draw
     Ranker rank;
