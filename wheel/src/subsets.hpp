@@ -96,6 +96,7 @@ inline Mask unrank(std::uint64_t rank, int size, int pool) {
 
 // The next subset of the same size in colex order (Gosper's hack); past the last one the result exceeds the pool.
 inline Mask next_subset(Mask m) {
+    if (m == 0) return ~Mask{0};  // the empty set is the only subset of its size
     const Mask low = m & (~m + 1);
     const Mask ripple = m + low;
     return ripple | (((m ^ ripple) >> 2) / low);

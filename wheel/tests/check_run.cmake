@@ -1,0 +1,28 @@
+# Runs brovanta-wheel as the README does, on a small case, and checks the CSV it writes and the report's verdict.
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND "${WHEEL}" --numbers 1-12 --k 6 --guarantee 4if6 --iterations 20000 --seed 3 --out "${WORK}/wheel.csv"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc STREQUAL "0")
+  message(FATAL_ERROR "exit ${rc}\n${out}\n${err}")
+endif()
+if(NOT out MATCHES "verified: each of the 924 draws of 6 meets a ticket in at least 4 numbers")
+  message(FATAL_ERROR "no verdict in the report:\n${out}")
+endif()
+string(REGEX MATCH "polish: ([0-9]+) tickets" _ "${out}")
+set(tickets ${CMAKE_MATCH_1})
+file(STRINGS "${WORK}/wheel.csv" lines)
+list(LENGTH lines count)
+if(NOT count EQUAL tickets)
+  message(FATAL_ERROR "${count} lines in the CSV, ${tickets} tickets in the report")
+endif()
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^[0-9]+,[0-9]+,[0-9]+,[0-9]+,[0-9]+,[0-9]+$")
+    message(FATAL_ERROR "not a ticket of six: '${line}'")
+  endif()
+endforeach()
+# The standard error stays empty when it is no terminal: no progress line.
+if(NOT err STREQUAL "")
+  message(FATAL_ERROR "standard error is not empty:\n${err}")
+endif()

@@ -1,0 +1,323 @@
+// Tests of the wheel engine: guarantees against a plain count, key numbers, filtered and budget wheels, bad requests, the seed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "brovanta.hpp"
+#include "brovanta/wheel.hpp"
+#include "subsets.hpp"
+
+namespace {
+
+namespace wh = brovanta::wheel;
+using wh::Combination;
+
+std::vector<int> range(int lo, int hi) {
+    std::vector<int> v;
+    for (int n = lo; n <= hi; ++n) v.push_back(n);
+    return v;
+}
+
+// Every h-subset of `from`, in lexicographic order, by the plainest means.
+std::vector<Combination> all_subsets(const std::vector<int>& from, int h) {
+    std::vector<Combination> out;
+    std::vector<bool> pick(from.size(), false);
+    std::fill(pick.begin(), pick.begin() + h, true);
+    do {
+        Combination c;
+        for (std::size_t i = 0; i < from.size(); ++i)
+            if (pick[i]) c.push_back(from[i]);
+        out.push_back(c);
+    } while (std::prev_permutation(pick.begin(), pick.end()));
+    return out;
+}
+
+int common(const Combination& a, const Combination& b) {
+    Combination both;
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
+    return static_cast<int>(both.size());
+}
+
+struct PlainCount {
+    std::uint64_t draws = 0, met = 0;
+    int weakest = 99;
+};
+
+// The guarantee counted afresh: draws of m from the numbers that are not keys,
+// hits counted on those numbers only.
+PlainCount plain_count(const wh::Request& r, const std::vector<Combination>& tickets) {
+    std::vector<int> free;
+    for (int n : r.numbers)
+        if (std::find(r.keys.begin(), r.keys.end(), n) == r.keys.end()) free.push_back(n);
+    PlainCount c;
+    for (const Combination& draw : all_subsets(free, r.m)) {
+        if (r.draw_counts && !r.draw_counts(draw)) continue;
+        int best = 0;
+        for (const Combination& t : tickets) best = std::max(best, common(draw, t));
+        ++c.draws;
+        c.met += best >= r.t;
+        c.weakest = std::min(c.weakest, best);
+    }
+    return c;
+}
+
+wh::Request request(std::vector<int> numbers, int k, int t, int m) {
+    wh::Request r;
+    r.numbers = std::move(numbers);
+    r.k = k;
+    r.t = t;
+    r.m = m;
+    r.iterations = 20000;
+    r.seed = 7;
+    return r;
+}
+
+void expect_well_formed(const wh::Request& r, const std::vector<Combination>& tickets) {
+    for (const Combination& t : tickets) {
+        ASSERT_EQ(static_cast<int>(t.size()), r.k);
+        EXPECT_TRUE(std::is_sorted(t.begin(), t.end()));
+        EXPECT_EQ(std::set<int>(t.begin(), t.end()).size(), t.size()) << "a number twice in a ticket";
+        for (int n : t) EXPECT_NE(std::find(r.numbers.begin(), r.numbers.end(), n), r.numbers.end()) << n;
+        for (int key : r.keys) EXPECT_TRUE(std::binary_search(t.begin(), t.end(), key)) << "key " << key;
+    }
+}
+
+// ---- The mask helpers the search stands on -------------------------------------
+
+TEST(Subsets, RankIsThePlaceInColexOrderAndUnrankInvertsIt) {
+    using namespace wh::detail;
+    for (const auto& [pool, size] : {std::pair{10, 3}, {20, 6}, {24, 5}, {17, 0}, {12, 12}}) {
+        const Ranker rank(pool);
+        Mask m = first_subset(size);
+        for (std::uint64_t r = 0; r < choose(pool, size); ++r, m = next_subset(m)) {
+            ASSERT_EQ(rank(m), r) << pool << " " << size;
+            ASSERT_EQ(unrank(r, size, pool), m);
+        }
+    }
+}
+
+TEST(Subsets, MeetingEnumeratesExactlyTheSubsetsThatShareT) {
+    using namespace wh::detail;
+    const int pool = 11, size = 5, t = 3;
+    const Mask base = 0b10110010110;  // five numbers
+    std::set<Mask> seen;
+    Scratch scratch;
+    for_each_meeting((Mask{1} << pool) - 1, base, t, size, scratch, [&](Mask m) {
+        EXPECT_TRUE(seen.insert(m).second) << "twice";
+        EXPECT_EQ(popcount(m), size);
+        EXPECT_GE(popcount(m & base), t);
+    });
+    std::uint64_t expected = 0;
+    for (Mask m = first_subset(size); m < (Mask{1} << pool); m = next_subset(m)) expected += popcount(m & base) >= t;
+    EXPECT_EQ(seen.size(), expected);
+}
+
+// ---- Guarantees -------------------------------------------------------------------
+
+struct Case {
+    int v, k, t, m;
+    std::vector<int> keys;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.t << " if " << c.m << ", tickets of " << c.k << " from " << c.v << " numbers, " << c.keys.size() << " keys";
+}
+
+class Guarantee : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Guarantee, EveryDrawMeetsATicketByAPlainCountAndTheCheckAgrees) {
+    const Case& c = GetParam();
+    wh::Request r = request(range(1, c.v), c.k, c.t, c.m);
+    r.keys = c.keys;
+    const wh::Result result = wh::build(r);
+    expect_well_formed(r, result.tickets);
+    EXPECT_LE(result.tickets.size(), result.greedy_tickets);
+    const PlainCount plain = plain_count(r, result.tickets);
+    EXPECT_EQ(plain.met, plain.draws);
+    EXPECT_EQ(result.draws, plain.draws);
+    EXPECT_EQ(result.draws_met, plain.draws);
+
+    const wh::Verification check = wh::verify(r, result.tickets);
+    EXPECT_TRUE(check.ok());
+    EXPECT_EQ(check.draws, plain.draws);
+    EXPECT_EQ(check.weakest, plain.weakest);
+
+    // Without the last ticket or two the guarantee may fail; the check must count as plainly.
+    std::vector<Combination> fewer = result.tickets;
+    fewer.resize(fewer.size() / 2);
+    const PlainCount partial = plain_count(r, fewer);
+    const wh::Verification partial_check = wh::verify(r, fewer);
+    EXPECT_EQ(partial_check.draws_met, partial.met);
+    EXPECT_EQ(partial_check.weakest, partial.weakest);
+    EXPECT_EQ(partial_check.ok(), partial.met == partial.draws);
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallCases, Guarantee,
+                         ::testing::Values(Case{9, 3, 2, 2, {}},      // a covering design
+                                           Case{10, 6, 4, 6, {}},     // "t if k"
+                                           Case{12, 5, 3, 6, {}},     // draws larger than tickets
+                                           Case{11, 6, 3, 4, {}},     // draws smaller than tickets
+                                           Case{12, 4, 2, 3, {}},
+                                           Case{13, 6, 3, 5, {2, 7}}, // key numbers
+                                           Case{9, 7, 2, 2, {1, 2, 3, 4, 5}}));
+
+TEST(Guarantee, FindsTheKnownSmallestCoveringDesigns) {
+    // Seven tickets of 3 cover every pair of 7 numbers (the Fano plane), twelve
+    // every pair of 9; no fewer can, so the search must stop at exactly these.
+    for (const auto& [v, least] : {std::pair{7, 7}, {9, 12}}) {
+        wh::Request r = request(range(1, v), 3, 2, 2);
+        r.iterations = 200000;
+        const wh::Result result = wh::build(r);
+        EXPECT_EQ(result.tickets.size(), static_cast<std::size_t>(least)) << v;
+        EXPECT_TRUE(wh::verify(r, result.tickets).ok());
+    }
+}
+
+TEST(Guarantee, WinTableSpreadsEveryDrawOfEachSize) {
+    wh::Request r = request(range(1, 12), 6, 3, 6);
+    const wh::Result result = wh::build(r);
+    const wh::Verification check = wh::verify(r, result.tickets);
+    ASSERT_EQ(check.wins.size(), 4u);  // 6, 5, 4 and 3 drawn
+    for (const wh::WinRow& row : check.wins) {
+        const auto draws = all_subsets(range(1, 12), row.drawn);
+        EXPECT_EQ(row.draws, draws.size());
+        std::vector<std::uint64_t> best(row.best_hits.size(), 0);
+        std::uint64_t least = ~std::uint64_t{0}, most = 0;
+        for (const Combination& d : draws) {
+            int b = 0;
+            std::uint64_t winning = 0;
+            for (const Combination& t : result.tickets) {
+                b = std::max(b, common(d, t));
+                winning += common(d, t) >= r.t;
+            }
+            ++best[static_cast<std::size_t>(b)];
+            least = std::min(least, winning);
+            most = std::max(most, winning);
+        }
+        EXPECT_EQ(row.best_hits, best) << row.drawn;
+        EXPECT_EQ(row.least_winning, least);
+        EXPECT_EQ(row.most_winning, most);
+    }
+}
+
+// ---- Budgets and the seed ------------------------------------------------------------
+
+TEST(Budget, AtMostNTicketsAndTheShareMetCountedRight) {
+    wh::Request r = request(range(1, 14), 6, 4, 6);
+    r.budget = 6;
+    const wh::Result result = wh::build(r);
+    EXPECT_LE(result.tickets.size(), 6u);
+    expect_well_formed(r, result.tickets);
+    const PlainCount plain = plain_count(r, result.tickets);
+    EXPECT_LT(plain.met, plain.draws);  // six tickets cannot do it
+    EXPECT_EQ(result.draws_met, plain.met);
+    EXPECT_GT(plain.met, plain.draws / 2);
+    EXPECT_EQ(wh::verify(r, result.tickets).draws_met, plain.met);
+
+    // A budget above what the guarantee needs gives a full wheel.
+    r.budget = 40;
+    const wh::Result full = wh::build(r);
+    EXPECT_LE(full.tickets.size(), 40u);
+    EXPECT_EQ(plain_count(r, full.tickets).met, full.draws);
+}
+
+TEST(Seed, TheSameSeedAndMovesGiveTheSameWheel) {
+    wh::Request r = request(range(1, 15), 6, 4, 6);
+    r.iterations = 50000;
+    const wh::Result a = wh::build(r), b = wh::build(r);
+    EXPECT_EQ(a.tickets, b.tickets);
+    EXPECT_EQ(a.iterations, b.iterations);
+    r.threads = 3;  // each search its own seed; the same three give the same best
+    const wh::Result c = wh::build(r), d = wh::build(r);
+    EXPECT_EQ(c.tickets, d.tickets);
+    EXPECT_LE(c.tickets.size(), a.tickets.size());  // the first of the three is the single search
+}
+
+// ---- Filtered wheels, judged by the library ---------------------------------------------
+
+class Filtered : public ::testing::Test {
+protected:
+    brovanta::Library lib{BROVANTA_LIBRARY_PATH};
+};
+
+TEST_F(Filtered, TicketsPassTheFilterAndTheGuaranteeHoldsOverTheDrawsAsked) {
+    brovanta::Settings s;
+    s.sum_between(30, 60).longest_run_at_most(6, 2);
+    lib.load(s);
+    const auto judge = [this](const Combination& c) { return lib.judge(c); };
+    for (const bool filtered_draws : {false, true}) {
+        wh::Request r = request(range(1, 15), 6, 3, 6);
+        r.ticket_allowed = judge;
+        if (filtered_draws) r.draw_counts = judge;
+        const wh::Result result = wh::build(r);
+        expect_well_formed(r, result.tickets);
+        for (const Combination& t : result.tickets) EXPECT_TRUE(lib.judge(t)) << "a ticket the filter rejects";
+        const PlainCount plain = plain_count(r, result.tickets);
+        EXPECT_EQ(plain.met, plain.draws);
+        std::uint64_t passing = 0;
+        for (const Combination& d : all_subsets(range(1, 15), 6)) passing += lib.judge(d);
+        EXPECT_EQ(result.draws, filtered_draws ? passing : 5005u);
+        EXPECT_TRUE(wh::verify(r, result.tickets).ok());
+    }
+}
+
+TEST_F(Filtered, AFilterNoTicketCanMeetSomeDrawUnderIsReported) {
+    brovanta::Settings s;
+    s.sum_at_most(30);  // only tickets of small numbers: draws of 13 to 18 meet none in 3
+    lib.load(s);
+    wh::Request r = request(range(1, 18), 6, 3, 6);
+    r.ticket_allowed = [this](const Combination& c) { return lib.judge(c); };
+    try {
+        wh::build(r);
+        FAIL() << "no error";
+    } catch (const wh::RequestError& e) {
+        EXPECT_EQ(e.field(), wh::Field::ticket_filter);
+    }
+}
+
+// ---- Requests that cannot be built ------------------------------------------------------------
+
+TEST(BadRequest, NamesTheFieldAtFault) {
+    struct Bad {
+        const char* what;
+        wh::Field field;
+        wh::Request r;
+    };
+    const auto judge = [](const Combination&) { return true; };
+    std::vector<Bad> cases = {
+        {"t above m", wh::Field::guarantee, request(range(1, 10), 6, 5, 4)},
+        {"k above v", wh::Field::k, request(range(1, 5), 6, 3, 3)},
+        {"k of 8", wh::Field::k, request(range(1, 20), 8, 3, 6)},
+        {"m above the numbers", wh::Field::guarantee, request(range(1, 8), 6, 3, 9)},
+        {"t above k", wh::Field::guarantee, request(range(1, 12), 4, 5, 6)},
+        {"no numbers", wh::Field::numbers, request({}, 6, 3, 6)},
+        {"number 300", wh::Field::numbers, request({1, 2, 3, 4, 5, 300}, 6, 3, 6)},
+        {"too many draws", wh::Field::numbers, request(range(1, 60), 7, 3, 7)},
+        {"a key not chosen", wh::Field::keys, request(range(1, 10), 6, 3, 6)},
+        {"keys fill the ticket", wh::Field::keys, request(range(1, 10), 3, 1, 2)},
+        {"t above the free places", wh::Field::guarantee, request(range(1, 10), 5, 4, 4)},
+        {"budget below 0", wh::Field::budget, request(range(1, 10), 6, 3, 6)},
+        {"filter on tickets of 4", wh::Field::ticket_filter, request(range(1, 10), 4, 3, 4)},
+        {"filter on draws of 4", wh::Field::draw_filter, request(range(1, 10), 6, 3, 4)},
+        {"no threads", wh::Field::threads, request(range(1, 10), 6, 3, 6)},
+    };
+    cases[8].r.keys = {11};
+    cases[9].r.keys = {1, 2, 3};
+    cases[10].r.keys = {1, 2};
+    cases[11].r.budget = -1;
+    cases[12].r.ticket_allowed = judge;
+    cases[13].r.draw_counts = judge;
+    cases[14].r.threads = 0;
+    for (const Bad& c : cases) {
+        try {
+            wh::validate(c.r);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const wh::RequestError& e) {
+            EXPECT_EQ(e.field(), c.field) << c.what << ": " << e.what();
+        }
+        EXPECT_THROW(wh::build(c.r), wh::RequestError) << c.what;
+    }
+}
+
+}  // namespace
