@@ -21,29 +21,17 @@
 #endif
 
 #include "brovanta.hpp"
+#include "brovanta/command_line.hpp"
+#include "brovanta/wheel.hpp"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Text is appended piece by piece: GCC 12 misreports operator+ on strings at -O3.
-void put(std::string& s, const char* text) { s.append(text); }
-void put(std::string& s, const std::string& text) { s.append(text); }
-template <typename I, typename = std::enable_if_t<std::is_integral_v<I>>>
-void put(std::string& s, I value) {
-    s.append(std::to_string(value));
-}
-template <typename... Parts>
-std::string str(const Parts&... parts) {
-    std::string s;
-    (put(s, parts), ...);
-    return s;
-}
-
-// Bad input: reported as one line naming the option, exit status 2.
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+namespace cl = brovanta::command_line;
+namespace wh = brovanta::wheel;
+using cl::str;
+using cl::UsageError;
 
 const char* const kUsage =
     "usage: brovanta-demo [options]\n"
@@ -64,9 +52,10 @@ const char* const kUsage =
     "  --no-filter                    skip the filter report\n"
     "\n"
     "Reduced system: tickets of k numbers from the chosen numbers, at least T hits whenever\n"
-    "k of the chosen numbers are drawn.\n"
+    "k of the chosen numbers are drawn: the library's own scoring and the wheel engine.\n"
     "  --wheel-numbers LIST           the chosen numbers, e.g. 1-10 or 3,7,12-18 (default 1-10)\n"
     "  --hits T                       the guarantee T, 1 to k (default 4)\n"
+    "  --wheel-moves N                moves of the wheel engine's polish (default 200000)\n"
     "  --no-wheel                     skip the reduced system\n"
     "\n"
     "Whole game: every combination that passes the filter, scored once as one system.\n"
@@ -76,40 +65,6 @@ const char* const kUsage =
     "  --help                         this text\n";
 
 // ---- Command line -----------------------------------------------------------------
-
-std::int64_t parse_integer(const std::string& option, const char* text) {
-    if (text == nullptr) throw UsageError(str(option, ": a value is missing"));
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
-        throw UsageError(str(option, ": '", text, "' is not a whole number"));
-    return v;
-}
-
-// "1-10", "3,7,12-18".
-std::vector<int> parse_number_list(const std::string& option, const char* text) {
-    if (text == nullptr) throw UsageError(str(option, ": a value is missing"));
-    std::vector<int> out;
-    std::string s(text);
-    std::size_t start = 0;
-    while (start <= s.size()) {
-        const std::size_t comma = s.find(',', start);
-        const std::string item = s.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        const std::size_t dash = item.find('-', 1);
-        const auto whole = [&](const std::string& t) { return parse_integer(option, t.c_str()); };
-        const std::int64_t lo = whole(dash == std::string::npos ? item : item.substr(0, dash));
-        const std::int64_t hi = dash == std::string::npos ? lo : whole(item.substr(dash + 1));
-        if (lo > hi) throw UsageError(str(option, ": '", item, "' runs backwards"));
-        if (lo < 0 || hi > 255) throw UsageError(str(option, ": numbers are 0 to 255, '", item, "' is not"));
-        for (std::int64_t v = lo; v <= hi; ++v) out.push_back(static_cast<int>(v));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
-}
 
 // One test of the filter: off, its default, or what the command line said.
 struct TestChoice {
@@ -121,99 +76,42 @@ struct TestChoice {
 
 struct Options {
     int n = 49, k = 6;
-    std::optional<std::function<void(brovanta::Settings&)>> even, sum, low, span;
-    std::optional<int> longest_run;
-    std::string even_words, sum_words, low_words, span_words;
-    bool even_off = false, sum_off = false, low_off = false, span_off = false, runs_off = false;
+    std::array<std::optional<cl::FilterChoice>, 5> chosen;  // by test, in the library's order
+    std::array<bool, 5> off{};
     std::string output;
     bool filter = true, wheel = true, whole_game = false;
     std::vector<int> wheel_numbers;
     int hits = 4;
+    std::uint64_t wheel_moves = 200000;
     std::string library;
 };
 
 std::string range_words(const char* how, std::int64_t a, std::int64_t b = 0) {
     const std::string what(how);
     if (what == "between") return str("between ", a, " and ", b);
-    if (what == "not-between") return str("not between ", a, " and ", b);
-    if (what == "at-least") return str("at least ", a);
-    return str("at most ", a);
+    return str("at least ", a);
 }
 
 Options parse(int argc, char** argv) {
     Options o;
     bool wheel_numbers_given = false;
+    constexpr const char* no_test[] = {"--no-even-count", "--no-sum", "--no-low-count", "--no-span", "--no-runs"};
     for (int i = 1; i < argc; ++i) {
         const std::string opt = argv[i];
         const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        const auto integer = [&]() { return parse_integer(opt, value()); };
-        // Runs a builder on a scratch Settings so a bad value is reported now, under its option.
-        const auto check = [&](const std::function<void(brovanta::Settings&)>& f) {
-            try {
-                brovanta::Settings scratch;
-                f(scratch);
-            } catch (const std::exception& e) {
-                std::string why = e.what();
-                if (why.rfind("brovanta: ", 0) == 0) why = why.substr(10);
-                throw UsageError(str(opt, ": ", why));
-            }
-            return f;
-        };
-        if (opt == "--help" || opt == "-h") {
+        const auto integer = [&]() { return cl::parse_integer(opt, value()); };
+        const auto no = std::find(std::begin(no_test), std::end(no_test), opt);
+        if (auto choice = cl::parse_filter_option(argc, argv, i)) {
+            o.chosen[static_cast<std::size_t>(choice->test)] = std::move(*choice);
+        } else if (no != std::end(no_test)) {
+            o.off[static_cast<std::size_t>(no - std::begin(no_test))] = true;
+        } else if (opt == "--help" || opt == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
         } else if (opt == "--n") {
             o.n = static_cast<int>(integer());
         } else if (opt == "--k") {
             o.k = static_cast<int>(integer());
-        } else if (opt == "--even-count-between") {
-            const auto lo = static_cast<int>(integer()), hi = static_cast<int>(integer());
-            o.even = check([lo, hi](brovanta::Settings& s) { s.even_count_between(lo, hi); });
-            o.even_words = str("between ", lo, " and ", hi);
-        } else if (opt == "--even-counts-only") {
-            const auto list = parse_number_list(opt, value());
-            o.even = check([list](brovanta::Settings& s) { s.even_counts_only(list); });
-            o.even_words = "only";
-            for (int c : list) o.even_words += str(" ", c);
-        } else if (opt == "--sum-between" || opt == "--sum-not-between" || opt == "--span-between" ||
-                   opt == "--span-not-between") {
-            const auto lo = static_cast<std::int32_t>(integer()), hi = static_cast<std::int32_t>(integer());
-            const bool sum = opt.rfind("--sum", 0) == 0, outside = opt.find("not") != std::string::npos;
-            auto f = check([=](brovanta::Settings& s) {
-                if (sum) outside ? (void)s.sum_not_between(lo, hi) : (void)s.sum_between(lo, hi);
-                else outside ? (void)s.span_not_between(lo, hi) : (void)s.span_between(lo, hi);
-            });
-            (sum ? o.sum : o.span) = f;
-            (sum ? o.sum_words : o.span_words) = range_words(outside ? "not-between" : "between", lo, hi);
-        } else if (opt == "--sum-at-least" || opt == "--sum-at-most" || opt == "--span-at-least" ||
-                   opt == "--span-at-most") {
-            const auto v = static_cast<std::int32_t>(integer());
-            const bool sum = opt.rfind("--sum", 0) == 0, least = opt.find("least") != std::string::npos;
-            auto f = check([=](brovanta::Settings& s) {
-                if (sum) least ? (void)s.sum_at_least(v) : (void)s.sum_at_most(v);
-                else least ? (void)s.span_at_least(v) : (void)s.span_at_most(v);
-            });
-            (sum ? o.sum : o.span) = f;
-            (sum ? o.sum_words : o.span_words) = range_words(least ? "at-least" : "at-most", v);
-        } else if (opt == "--low-count-between") {
-            const auto limit = static_cast<std::int32_t>(integer());
-            const auto lo = static_cast<int>(integer()), hi = static_cast<int>(integer());
-            o.low = check([=](brovanta::Settings& s) { s.low_count_between(limit, lo, hi); });
-            o.low_words = str(lo, " to ", hi, " numbers up to ", limit);
-        } else if (opt == "--longest-run-at-most") {
-            const auto l = static_cast<int>(integer());
-            if (l < 1) throw UsageError(str(opt, ": a run is at least 1 long, not ", l));
-            o.longest_run = l;
-        } else if (opt == "--no-even-count") {
-            o.even_off = true;
-        } else if (opt == "--no-sum") {
-            o.sum_off = true;
-        } else if (opt == "--no-low-count") {
-            o.low_off = true;
-        } else if (opt == "--no-span") {
-            o.span_off = true;
-        } else if (opt == "--no-runs") {
-            o.runs_off = true;
         } else if (opt == "--output") {
             const char* v = value();
             if (v == nullptr || *v == '\0') throw UsageError(str(opt, ": a file name is missing"));
@@ -225,10 +123,14 @@ Options parse(int argc, char** argv) {
         } else if (opt == "--whole-game") {
             o.whole_game = true;
         } else if (opt == "--wheel-numbers") {
-            o.wheel_numbers = parse_number_list(opt, value());
+            o.wheel_numbers = cl::parse_number_list(opt, value());
             wheel_numbers_given = true;
         } else if (opt == "--hits") {
             o.hits = static_cast<int>(integer());
+        } else if (opt == "--wheel-moves") {
+            const auto moves = integer();
+            if (moves < 1) throw UsageError(str(opt, ": at least 1, not ", moves));
+            o.wheel_moves = static_cast<std::uint64_t>(moves);
         } else if (opt == "--library") {
             const char* v = value();
             if (v == nullptr || *v == '\0') throw UsageError(str(opt, ": a path is missing"));
@@ -260,30 +162,26 @@ std::vector<TestChoice> tests_of(const Options& o) {
     const int count_lo = k / 2 - 1, count_hi = (k + 1) / 2 + 1;
     const std::int32_t sum_lo = k * (n + 1) / 3, sum_hi = 2 * k * (n + 1) / 3;
     const std::int32_t half = n / 2, span_lo = 2 * (n + 1) / 5;
-    const int run = o.longest_run.value_or(3);
 
     std::vector<TestChoice> t(5);
-    t[0].name = "even count";
-    t[0].on = !o.even_off;
-    t[0].apply = o.even.value_or([=](brovanta::Settings& s) { s.even_count_between(count_lo, count_hi); });
-    t[0].words = o.even ? o.even_words : range_words("between", count_lo, count_hi);
-    t[1].name = "sum";
-    t[1].on = !o.sum_off;
-    t[1].apply = o.sum.value_or([=](brovanta::Settings& s) { s.sum_between(sum_lo, sum_hi); });
-    t[1].words = o.sum ? o.sum_words : range_words("between", sum_lo, sum_hi);
-    t[2].name = "high/low";
-    t[2].on = !o.low_off;
-    t[2].apply = o.low.value_or([=](brovanta::Settings& s) { s.low_count_between(half, count_lo, count_hi); });
-    t[2].words = o.low ? o.low_words
-                       : str(count_lo, " to ", count_hi, " numbers up to ", half);
-    t[3].name = "span";
-    t[3].on = !o.span_off;
-    t[3].apply = o.span.value_or([=](brovanta::Settings& s) { s.span_at_least(span_lo); });
-    t[3].words = o.span ? o.span_words : range_words("at-least", span_lo);
-    t[4].name = "runs";
-    t[4].on = !o.runs_off;
-    t[4].apply = [=](brovanta::Settings& s) { s.longest_run_at_most(k, run); };
-    t[4].words = str("longest run at most ", run);
+    t[0].apply = [=](brovanta::Settings& s) { s.even_count_between(count_lo, count_hi); };
+    t[0].words = range_words("between", count_lo, count_hi);
+    t[1].apply = [=](brovanta::Settings& s) { s.sum_between(sum_lo, sum_hi); };
+    t[1].words = range_words("between", sum_lo, sum_hi);
+    t[2].apply = [=](brovanta::Settings& s) { s.low_count_between(half, count_lo, count_hi); };
+    t[2].words = str(count_lo, " to ", count_hi, " numbers up to ", half);
+    t[3].apply = [=](brovanta::Settings& s) { s.span_at_least(span_lo); };
+    t[3].words = range_words("at-least", span_lo);
+    t[4].apply = [=](brovanta::Settings& s) { s.longest_run_at_most(k, 3); };
+    t[4].words = "longest run at most 3";
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        t[i].name = cl::test_name(static_cast<cl::FilterTest>(i));
+        t[i].on = !o.off[i];
+        if (const auto& chosen = o.chosen[i]) {
+            t[i].apply = [apply = chosen->apply, k](brovanta::Settings& s) { apply(s, k); };
+            t[i].words = chosen->words;
+        }
+    }
     return t;
 }
 
@@ -487,85 +385,91 @@ int filter_report(brovanta::Library& lib, const Options& o) {
 
 // ---- Reduced system -------------------------------------------------------------
 
-using Draw = std::vector<int>;
-
-std::vector<Draw> subsets(const std::vector<int>& pool, int k) {
-    std::vector<Draw> out;
-    std::vector<std::size_t> idx(static_cast<std::size_t>(k));
-    for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = i;
-    const std::size_t m = pool.size();
-    for (;;) {
-        Draw d;
-        for (std::size_t i : idx) d.push_back(pool[i]);
-        out.push_back(std::move(d));
-        std::size_t i = idx.size();
-        while (i > 0 && idx[i - 1] == m - idx.size() + i - 1) --i;
-        if (i == 0) return out;
-        ++idx[i - 1];
-        for (std::size_t j = i; j < idx.size(); ++j) idx[j] = idx[j - 1] + 1;
-    }
-}
-
-int hits(const Draw& a, const Draw& b) {
-    int h = 0;
-    for (int x : a) h += std::count(b.begin(), b.end(), x) > 0;
-    return h;
-}
-
-int reduced_system(brovanta::Library& lib, const Options& o) {
-    // Every greedy step scores all remaining draws against each other, which
-    // is quadratic in their number; past this the demo would take minutes.
-    constexpr std::uint64_t kMaxDraws = 20000;
-    const int k = o.k, t = o.hits;
-    const std::uint64_t draws = choose(static_cast<int>(o.wheel_numbers.size()), k);
-    if (draws > kMaxDraws) {
-        std::fprintf(stderr, "brovanta-demo: --wheel-numbers: %zu numbers give %s draws of %d, more than the %s this demo handles\n",
-                     o.wheel_numbers.size(), grouped(draws).c_str(), k, grouped(kMaxDraws).c_str());
-        return 2;
-    }
-    std::string chosen;
-    for (int v : o.wheel_numbers) chosen += str(" ", v);
-    std::printf("2. Reduced system: tickets of %d from the %zu numbers%s,\n", k, o.wheel_numbers.size(), chosen.c_str());
-    std::printf("   at least %d hits whenever %d of them are drawn\n\n", t, k);
-
-    const auto start = Clock::now();
-    std::vector<Draw> open = subsets(o.wheel_numbers, k);
-    std::vector<Draw> tickets;
-    while (!open.empty()) {
-        // The store holds the draws not yet covered; the row that shares at
-        // least t numbers with the most of them is the next ticket.
-        const std::int32_t best = lib.best_row(open, k, t - 1);
-        const Draw ticket = open[static_cast<std::size_t>(best - 1)];
-        tickets.push_back(ticket);
-        open.erase(std::remove_if(open.begin(), open.end(), [&](const Draw& d) { return hits(d, ticket) >= t; }),
-                   open.end());
-    }
-    const double built = seconds_since(start);
-
+void print_wheel(const std::vector<wh::Combination>& tickets) {
     for (std::size_t i = 0; i < tickets.size(); ++i) {
         std::printf("   %3zu:", i + 1);
         for (int v : tickets[i]) std::printf(" %3d", v);
         std::printf("\n");
     }
-    std::printf("\n   %zu tickets, built in %s (%zu scoring calls)\n", tickets.size(), duration_text(built).c_str(),
-                tickets.size());
+    std::printf("\n");
+}
 
-    // The guarantee, checked afresh over every possible draw.
-    const auto check_start = Clock::now();
-    std::uint64_t failed = 0, checked = 0;
-    int weakest = k;
-    for (const Draw& d : subsets(o.wheel_numbers, k)) {
-        int best = 0;
-        for (const Draw& ticket : tickets) best = std::max(best, hits(d, ticket));
-        weakest = std::min(weakest, best);
-        failed += best < t;
-        ++checked;
-    }
+// The guarantee, checked afresh over every possible draw; true when it holds.
+bool print_check(const wh::Request& r, const std::vector<wh::Combination>& tickets) {
+    const auto start = Clock::now();
+    const wh::Verification check = wh::verify(r, tickets);
     std::printf("   guarantee check over all %s draws of %d from the %zu numbers: %s, the weakest draw meets a ticket in %d numbers (%s)\n",
-                grouped(checked).c_str(), k, o.wheel_numbers.size(), failed == 0 ? "passed" : "FAILED", weakest,
-                duration_text(seconds_since(check_start)).c_str());
-    if (failed != 0) std::printf("   %s draws have fewer than %d hits\n", grouped(failed).c_str(), t);
-    return failed == 0 ? 0 : 1;
+                grouped(check.draws).c_str(), r.m, r.numbers.size(), check.ok() ? "passed" : "FAILED", check.weakest,
+                duration_text(seconds_since(start)).c_str());
+    if (!check.ok())
+        std::printf("   %s draws have fewer than %d hits\n", grouped(check.draws - check.draws_met).c_str(), r.t);
+    return check.ok();
+}
+
+// The library's own scoring as a greedy wheel: the store holds the draws not
+// yet met, and the row that shares at least t numbers with the most of them
+// is the next ticket. Each step scores all open draws against each other.
+std::vector<wh::Combination> scoring_wheel(brovanta::Library& lib, const std::vector<int>& numbers, int k, int t) {
+    std::vector<wh::Combination> open = wh::draws_of(numbers, k);
+    std::vector<wh::Combination> tickets;
+    const auto shared = [](const wh::Combination& a, const wh::Combination& b) {
+        int h = 0;
+        for (int x : a) h += std::binary_search(b.begin(), b.end(), x);
+        return h;
+    };
+    while (!open.empty()) {
+        const std::int32_t best = lib.best_row(open, k, t - 1);
+        const wh::Combination ticket = open[static_cast<std::size_t>(best - 1)];
+        tickets.push_back(ticket);
+        open.erase(std::remove_if(open.begin(), open.end(), [&](const wh::Combination& d) { return shared(d, ticket) >= t; }),
+                   open.end());
+    }
+    return tickets;
+}
+
+int reduced_system(brovanta::Library& lib, const Options& o) {
+    // Past this the library's greedy, quadratic in the draws at every step, would take minutes.
+    constexpr std::uint64_t kMaxScoredDraws = 20000;
+    wh::Request r;
+    r.numbers = o.wheel_numbers;
+    r.k = r.m = o.k;
+    r.t = o.hits;
+    r.iterations = o.wheel_moves;
+    try {
+        wh::validate(r);
+    } catch (const wh::RequestError& e) {
+        throw UsageError(str("--wheel-numbers: ", e.what()));
+    }
+    const std::uint64_t draws = choose(static_cast<int>(o.wheel_numbers.size()), o.k);
+    std::string chosen;
+    for (int v : o.wheel_numbers) chosen += str(" ", v);
+    std::printf("2. Reduced system: tickets of %d from the %zu numbers%s,\n", o.k, o.wheel_numbers.size(), chosen.c_str());
+    std::printf("   at least %d hits whenever %d of them are drawn\n\n", o.hits, o.k);
+
+    bool passed = true;
+    std::printf("   The library's own scoring (Optimizacija): the open draw that meets the most open draws, again and again\n\n");
+    if (draws > kMaxScoredDraws) {
+        std::printf("   skipped: %s draws, more than the %s it takes in reasonable time\n\n", grouped(draws).c_str(),
+                    grouped(kMaxScoredDraws).c_str());
+    } else {
+        const auto start = Clock::now();
+        const auto tickets = scoring_wheel(lib, o.wheel_numbers, o.k, o.hits);
+        const double built = seconds_since(start);
+        print_wheel(tickets);
+        std::printf("   %zu tickets, built in %s (%zu scoring calls)\n", tickets.size(), duration_text(built).c_str(),
+                    tickets.size());
+        passed = print_check(r, tickets) && passed;
+        std::printf("\n");
+    }
+
+    std::printf("   The wheel engine: the ticket that meets the most open draws, from every ticket, then %s moves of annealing (seed %llu)\n\n",
+                grouped(r.iterations).c_str(), static_cast<unsigned long long>(r.seed));
+    const wh::Result result = wh::build(r);
+    print_wheel(result.tickets);
+    std::printf("   %zu tickets, built in %s (greedy start %zu tickets)\n", result.tickets.size(),
+                duration_text(result.greedy_seconds + result.polish_seconds).c_str(), result.greedy_tickets);
+    passed = print_check(r, result.tickets) && passed;
+    return passed ? 0 : 1;
 }
 
 // ---- Whole game -------------------------------------------------------------------
@@ -622,36 +526,12 @@ int whole_game(brovanta::Library& lib, const Options& o) {
     }
 }
 
-// The library beside this program, else the one this program was built with.
-std::string find_library() {
-    std::string dir;
-#if defined(_WIN32)
-    char self[4096];
-    const DWORD len = GetModuleFileNameA(nullptr, self, sizeof self);
-    if (len > 0 && len < sizeof self) dir.assign(self, len);
-    const std::size_t slash = dir.find_last_of("\\/");
-#else
-    char self[4096];
-    const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (len > 0) dir.assign(self, static_cast<std::size_t>(len));
-    const std::size_t slash = dir.find_last_of('/');
-#endif
-    if (slash != std::string::npos) {
-        const std::string beside = str(dir.substr(0, slash + 1), brovanta::default_library_name());
-        if (std::FILE* f = std::fopen(beside.c_str(), "rb")) {
-            std::fclose(f);
-            return beside;
-        }
-    }
-    return BROVANTA_DEMO_LIBRARY;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
         const Options o = parse(argc, argv);
-        brovanta::Library lib(o.library.empty() ? find_library() : o.library);
+        brovanta::Library lib(o.library.empty() ? cl::library_beside_program(BROVANTA_DEMO_LIBRARY) : o.library);
         std::printf("brovanta-demo, library %s\n\n", lib.path().c_str());
         int status = 0;
         if (o.filter) status = filter_report(lib, o);

@@ -66,18 +66,32 @@ expect("${out}" "\n +1: +1 +2 +3 +4 +5 +6\n +2: +1 +2 +7 +8 +9 +10\n +3: +3 +4 +
        "the default wheel's three tickets")
 
 # Wheels whose size is known: any two 5-sets of six numbers share four, so one
-# ticket gives four hits; five hits need every one of the six 5-sets.
+# ticket gives four hits; five hits need every one of the six 5-sets. The
+# library's scoring and the wheel engine both find them.
 foreach(case "4;1" "5;6")
   list(GET case 0 hits)
   list(GET case 1 tickets)
   run_demo(out --no-filter --k 5 --wheel-numbers 1-6 --hits ${hits})
-  expect("${out}" "\n   ${tickets} tickets, built" "${tickets} tickets for ${hits} hits")
-  expect("${out}" "passed" "a passed guarantee check")
+  string(REGEX MATCHALL "\n   ${tickets} tickets, built" both "${out}")
+  list(LENGTH both found)
+  if(NOT found EQUAL 2)
+    message(FATAL_ERROR "expected ${tickets} tickets for ${hits} hits from the scoring and the engine in:\n${out}")
+  endif()
+  expect("${out}" "passed.*passed" "two passed guarantee checks")
 endforeach()
 
-# A larger wheel: the listed tickets are as many as the count says and the check passes.
+# A larger wheel: in each section the listed tickets are as many as the count
+# says and the check passes, and the engine needs no more than the scoring.
 run_demo(out --no-filter --k 5 --wheel-numbers 1-12 --hits 3)
-string(REGEX MATCHALL "\n +[0-9]+:( +[0-9]+)+" listed "${out}")
-list(LENGTH listed count)
-expect("${out}" "\n   ${count} tickets, built" "a count of ${count} matching the listed tickets")
-expect("${out}" "792 draws of 5 from the 12 numbers: passed" "the 5 of 12 check")
+string(FIND "${out}" "The wheel engine" at)
+string(SUBSTRING "${out}" 0 ${at} scoring)
+string(SUBSTRING "${out}" ${at} -1 engine)
+foreach(part scoring engine)
+  string(REGEX MATCHALL "\n +[0-9]+:( +[0-9]+)+" listed "${${part}}")
+  list(LENGTH listed ${part}_count)
+  expect("${${part}}" "\n   ${${part}_count} tickets, built" "a count of ${${part}_count} matching the listed tickets")
+  expect("${${part}}" "792 draws of 5 from the 12 numbers: passed" "the 5 of 12 check")
+endforeach()
+if(engine_count GREATER scoring_count)
+  message(FATAL_ERROR "the engine needs ${engine_count} tickets, the scoring ${scoring_count}")
+endif()

@@ -29,6 +29,12 @@ void for_each_draw(const std::vector<int>& from, int h, F&& f) {
 
 }  // namespace
 
+std::vector<Combination> draws_of(const std::vector<int>& numbers, int m) {
+    std::vector<Combination> out;
+    for_each_draw(numbers, m, [&](const Combination& d) { out.push_back(d); });
+    return out;
+}
+
 Verification verify(const Request& request, const std::vector<Combination>& tickets) {
     validate(request);
     std::vector<int> numbers = request.numbers, keys = request.keys;

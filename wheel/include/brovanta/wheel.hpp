@@ -92,6 +92,9 @@ struct Verification {
 };
 Verification verify(const Request& request, const std::vector<Combination>& tickets);
 
+// Every m of the numbers (ascending, each once), in lexicographic order.
+std::vector<Combination> draws_of(const std::vector<int>& numbers, int m);
+
 }  // namespace brovanta::wheel
 
 #endif
