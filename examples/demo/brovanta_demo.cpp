@@ -14,12 +14,6 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "brovanta.hpp"
 #include "brovanta/command_line.hpp"
 #include "brovanta/wheel.hpp"
@@ -30,7 +24,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace cl = brovanta::command_line;
 namespace wh = brovanta::wheel;
+using cl::grouped;
 using cl::str;
+using cl::stderr_is_terminal;
 using cl::UsageError;
 
 const char* const kUsage =
@@ -187,15 +183,6 @@ std::vector<TestChoice> tests_of(const Options& o) {
 
 // ---- Output helpers --------------------------------------------------------------
 
-std::string grouped(std::uint64_t v) {
-    std::string digits = std::to_string(v), out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-        out.push_back(digits[i]);
-    }
-    return out;
-}
-
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -206,14 +193,6 @@ std::string duration_text(double seconds) {
     if (seconds >= 1.0) std::snprintf(text, sizeof text, "%.2f s", seconds);
     else std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
     return text;
-}
-
-bool stderr_is_terminal() {
-#if defined(_WIN32)
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(STDERR_FILENO) != 0;
-#endif
 }
 
 // A progress bar on standard error, drawn only when it is a terminal.

@@ -4,12 +4,6 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "brovanta/command_line.hpp"
 #include "brovanta/wheel.hpp"
 
@@ -17,7 +11,9 @@ namespace {
 
 namespace cl = brovanta::command_line;
 namespace wh = brovanta::wheel;
+using cl::grouped;
 using cl::str;
+using cl::stderr_is_terminal;
 using cl::UsageError;
 
 const char* const kUsage =
@@ -133,23 +129,6 @@ const char* option_of(wh::Field f, const Options& o) {
         case wh::Field::threads: return "--threads";
     }
     return "?";
-}
-
-bool stderr_is_terminal() {
-#if defined(_WIN32)
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(STDERR_FILENO) != 0;
-#endif
-}
-
-std::string grouped(std::uint64_t v) {
-    std::string digits = std::to_string(v), out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-        out.push_back(digits[i]);
-    }
-    return out;
 }
 
 std::string joined(const std::vector<int>& numbers, const char* between) {

@@ -1,4 +1,4 @@
-// command_line.hpp: the command-line words the host programs share: whole numbers, number lists and the filter options in the settings builders' words.
+// command_line.hpp: what the host programs share on the command line: whole numbers, number lists, the filter options in the settings builders' words, and a few output helpers.
 #ifndef BROVANTA_COMMAND_LINE_HPP
 #define BROVANTA_COMMAND_LINE_HPP
 
@@ -16,7 +16,9 @@
 
 #include "brovanta.hpp"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -163,6 +165,26 @@ inline std::optional<FilterChoice> parse_filter_option(int argc, char** argv, in
                        str("longest run at most ", l));
     }
     return std::nullopt;
+}
+
+// 1234567 as "1,234,567".
+inline std::string grouped(std::uint64_t v) {
+    const std::string digits = std::to_string(v);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
+// Progress lines go to standard error only when it is a terminal.
+inline bool stderr_is_terminal() {
+#if defined(_WIN32)
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
 }
 
 // The library beside the running program, else `fallback` (the one it was built with).

@@ -1,0 +1,136 @@
+#!/usr/bin/python3
+"""Turns the benchmark runs that wheel/bench/run_table.sh writes into docs/wheel.md's tables and docs/wheel.svg.
+
+Usage:
+    wheel/bench/run_table.sh build/default wheel_table.tsv
+    python3 docs/plot_wheel.py wheel_table.tsv docs/wheel.svg > tables.md
+
+The plot: tickets against v, log scale, one line per guarantee, the wheel
+engine solid with dots, the demo's greedy dashed. The SVG is written by hand,
+so nothing beyond the standard library is needed. The tables (Markdown, on
+standard output): per guarantee, the demo's greedy, the engine's greedy start
+and its wheel, the ratios, and the published best-known values of the issue.
+"""
+import csv
+import math
+import sys
+
+WIDTH, HEIGHT = 720, 460
+LEFT, RIGHT, TOP, BOTTOM = 64, 190, 24, 48
+COLOURS = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e"]
+# Published best-known ticket counts, as the issue gives them: (v, k, t, m).
+# "5 if 7" on 20 names no ticket size; both sizes are measured against it.
+KNOWN = {(18, 6, 4, 6): 42, (20, 6, 3, 6): 10, (16, 6, 5, 6): 223, (20, 5, 4, 5): 350,
+         (20, 6, 5, 7): 128, (20, 7, 5, 7): 128}
+
+
+def tables(path):
+    """Markdown tables of every run, one per guarantee, and the median ratio to the known values."""
+    rows = {}
+    with open(path) as f:
+        for row in csv.DictReader(f, delimiter="\t"):
+            key = tuple(int(row[c]) for c in ("k", "t", "m"))
+            rows.setdefault(key, []).append(row)
+    lines, ratios = [], []
+    for (k, t, m), group in sorted(rows.items(), key=lambda kv: (-kv[0][0], kv[0][2], kv[0][1])):
+        lines.append(f'\n**"{t} if {m}", tickets of {k}**\n')
+        lines.append("| v | demo's greedy | greedy start | wheel | wheel / demo | best known | wheel / known | greedy s | polish s | verified |")
+        lines.append("|---:|---:|---:|---:|---:|---:|---:|---:|---:|:---:|")
+        for r in sorted(group, key=lambda r: int(r["v"])):
+            v, wheel = int(r["v"]), int(r["wheel"])
+            demo = r["demo_greedy"]
+            vs_demo = f"{wheel / int(demo):.2f}" if demo != "-" else ""
+            known = KNOWN.get((v, k, t, m))
+            vs_known = ""
+            if known:
+                ratios.append(wheel / known)
+                vs_known = f"**{wheel / known:.2f}**"
+            lines.append(f"| {v} | {demo} | {r['greedy']} | {wheel} | {vs_demo} | {known or ''} | {vs_known} "
+                         f"| {r['greedy_s']} | {r['polish_s']} | {r['verified']} |")
+    ratios.sort()
+    if ratios:
+        mid = len(ratios) // 2
+        median = ratios[mid] if len(ratios) % 2 else (ratios[mid - 1] + ratios[mid]) / 2
+        lines.append(f"\nRatios to the known values: {', '.join(f'{q:.2f}' for q in ratios)}; median {median:.2f}.")
+    return "\n".join(lines)
+
+
+def load(path):
+    """{(k, t, m): {v: (engine, demo or None)}} for the cases with draws of k."""
+    series = {}
+    with open(path) as f:
+        for row in csv.DictReader(f, delimiter="\t"):
+            k, t, m, v = (int(row[c]) for c in ("k", "t", "m", "v"))
+            if m != k:
+                continue
+            demo = None if row["demo_greedy"] == "-" else int(row["demo_greedy"])
+            series.setdefault((k, t, m), {})[v] = (int(row["wheel"]), demo)
+    return series
+
+
+def main(source, target):
+    series = load(source)
+    vs = sorted({v for s in series.values() for v in s})
+    values = [x for s in series.values() for pair in s.values() for x in pair if x]
+    lo, hi = 1, 10 ** math.ceil(math.log10(max(values)))
+    plot_w, plot_h = WIDTH - LEFT - RIGHT, HEIGHT - TOP - BOTTOM
+
+    def x(v):
+        return LEFT + (v - vs[0]) / (vs[-1] - vs[0]) * plot_w
+
+    def y(n):
+        return TOP + plot_h * (1 - (math.log10(n) - math.log10(lo)) / (math.log10(hi) - math.log10(lo)))
+
+    out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{WIDTH}" height="{HEIGHT}" '
+           f'font-family="sans-serif" font-size="12">',
+           f'<rect width="{WIDTH}" height="{HEIGHT}" fill="white"/>']
+    decade = lo
+    while decade <= hi:
+        for step in range(1, 10):
+            n = decade * step
+            if n > hi:
+                break
+            colour = "#bbb" if step == 1 else "#eee"
+            out.append(f'<line x1="{LEFT}" y1="{y(n):.1f}" x2="{LEFT + plot_w}" y2="{y(n):.1f}" stroke="{colour}"/>')
+        out.append(f'<text x="{LEFT - 6}" y="{y(decade) + 4:.1f}" text-anchor="end">{decade}</text>')
+        decade *= 10
+    for v in vs:
+        out.append(f'<text x="{x(v):.1f}" y="{TOP + plot_h + 18}" text-anchor="middle">{v}</text>')
+    out.append(f'<rect x="{LEFT}" y="{TOP}" width="{plot_w}" height="{plot_h}" fill="none" stroke="#444"/>')
+    out.append(f'<text x="{LEFT + plot_w / 2}" y="{HEIGHT - 10}" text-anchor="middle">v, the numbers wheeled</text>')
+    out.append(f'<text x="16" y="{TOP + plot_h / 2}" text-anchor="middle" '
+               f'transform="rotate(-90 16 {TOP + plot_h / 2})">tickets (log scale)</text>')
+
+    legend_y = TOP + 10
+    for i, (key, points) in enumerate(sorted(series.items(), key=lambda kv: (-kv[0][0], kv[0][1]))):
+        colour = COLOURS[i % len(COLOURS)]
+        k, t, m = key
+        for which, dash in ((0, ""), (1, ' stroke-dasharray="5,4"')):
+            pts = [(x(v), y(p[which])) for v, p in sorted(points.items()) if p[which]]
+            if len(pts) > 1:
+                path = " ".join(f"{px:.1f},{py:.1f}" for px, py in pts)
+                out.append(f'<polyline points="{path}" fill="none" stroke="{colour}" stroke-width="2"{dash}/>')
+            if which == 0:
+                out.extend(f'<circle cx="{px:.1f}" cy="{py:.1f}" r="3" fill="{colour}"/>' for px, py in pts)
+        out.append(f'<line x1="{WIDTH - RIGHT + 14}" y1="{legend_y}" x2="{WIDTH - RIGHT + 38}" y2="{legend_y}" '
+                   f'stroke="{colour}" stroke-width="2"/>')
+        out.append(f'<text x="{WIDTH - RIGHT + 44}" y="{legend_y + 4}">"{t} if {m}", tickets of {k}</text>')
+        legend_y += 20
+    legend_y += 6
+    out.append(f'<line x1="{WIDTH - RIGHT + 14}" y1="{legend_y}" x2="{WIDTH - RIGHT + 38}" y2="{legend_y}" '
+               f'stroke="#444" stroke-width="2"/>')
+    out.append(f'<text x="{WIDTH - RIGHT + 44}" y="{legend_y + 4}">wheel engine, 60 s</text>')
+    legend_y += 20
+    out.append(f'<line x1="{WIDTH - RIGHT + 14}" y1="{legend_y}" x2="{WIDTH - RIGHT + 38}" y2="{legend_y}" '
+               f'stroke="#444" stroke-width="2" stroke-dasharray="5,4"/>')
+    out.append(f'<text x="{WIDTH - RIGHT + 44}" y="{legend_y + 4}">the demo\'s greedy</text>')
+    out.append("</svg>")
+    with open(target, "w") as f:
+        f.write("\n".join(out) + "\n")
+    print(tables(source))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    main(sys.argv[1], sys.argv[2])
