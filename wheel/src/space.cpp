@@ -81,13 +81,13 @@ Space::Space(const Request& r) : rank(0) {
     exact_meetings = choose(k, t) * choose(v - k, m - t);
     rank = Ranker(v);
     if (r.ticket_allowed) {
-        allowed.resize(ticket_count);
+        allowed.resize(static_cast<std::size_t>(ticket_count));
         std::size_t i = 0;
         for (Mask tk = first_subset(k); i < ticket_count; tk = next_subset(tk), ++i)
             allowed[i] = r.ticket_allowed(numbers_of(tk)) ? 1 : 0;
     }
     if (r.draw_counts) {
-        counts.resize(draw_count);
+        counts.resize(static_cast<std::size_t>(draw_count));
         std::size_t i = 0;
         Combination draw;
         for (Mask d = first_subset(m); i < draw_count; d = next_subset(d), ++i) {

@@ -26,3 +26,20 @@ endforeach()
 if(NOT err STREQUAL "")
   message(FATAL_ERROR "standard error is not empty:\n${err}")
 endif()
+
+# The clock only stops the search: a timed run gives the wheel that a run of
+# as many moves gives, so a wheel found against the clock can be made again.
+execute_process(COMMAND "${WHEEL}" --numbers 1-15 --k 6 --guarantee 4if6 --seconds 0.3 --seed 5 --out "${WORK}/timed.csv"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE timed)
+string(REGEX MATCH "after ([0-9,]+) moves" _ "${timed}")
+string(REPLACE "," "" moves "${CMAKE_MATCH_1}")
+if(NOT rc STREQUAL "0" OR moves STREQUAL "")
+  message(FATAL_ERROR "the timed run failed (${rc}):\n${timed}")
+endif()
+execute_process(COMMAND "${WHEEL}" --numbers 1-15 --k 6 --guarantee 4if6 --iterations ${moves} --seed 5 --out "${WORK}/counted.csv"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE counted)
+file(READ "${WORK}/timed.csv" a)
+file(READ "${WORK}/counted.csv" b)
+if(NOT rc STREQUAL "0" OR NOT a STREQUAL b)
+  message(FATAL_ERROR "${moves} moves gave another wheel than 0.3 s:\n${a}\n---\n${b}")
+endif()
