@@ -18,10 +18,10 @@ import sys
 WIDTH, HEIGHT = 720, 460
 LEFT, RIGHT, TOP, BOTTOM = 64, 190, 24, 48
 COLOURS = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e"]
-# Published best-known ticket counts, as the issue gives them: (v, k, t, m).
-# "5 if 7" on 20 names no ticket size; both sizes are measured against it.
-KNOWN = {(18, 6, 4, 6): 42, (20, 6, 3, 6): 10, (16, 6, 5, 6): 223, (20, 5, 4, 5): 350,
-         (20, 6, 5, 7): 128, (20, 7, 5, 7): 128}
+# Published best-known ticket counts: (v, k, t, m). "5 if 7" on 20 names no
+# ticket size; 128 tickets of 6 cannot exist (each meets at most 560 of the
+# 77,520 draws in five, so 139 is the least), so it is read as tickets of 7.
+KNOWN = {(18, 6, 4, 6): 42, (20, 6, 3, 6): 10, (16, 6, 5, 6): 223, (20, 5, 4, 5): 350, (20, 7, 5, 7): 128}
 
 
 def tables(path):
