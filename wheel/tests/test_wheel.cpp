@@ -120,47 +120,44 @@ struct Case {
     std::vector<int> keys;
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.t << " if " << c.m << ", tickets of " << c.k << " from " << c.v << " numbers, " << c.keys.size() << " keys";
+TEST(Guarantee, EveryDrawMeetsATicketByAPlainCountAndTheCheckAgrees) {
+    const Case cases[] = {
+        {9, 3, 2, 2, {}},              // a covering design
+        {10, 6, 4, 6, {}},             // "t if k"
+        {12, 5, 3, 6, {}},             // draws larger than tickets
+        {11, 6, 3, 4, {}},             // draws smaller than tickets
+        {12, 4, 2, 3, {}},
+        {13, 6, 3, 5, {2, 7}},         // key numbers
+        {9, 7, 2, 2, {1, 2, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.t << " if " << c.m << ", tickets of " << c.k << " from " << c.v << ", "
+                                        << c.keys.size() << " keys");
+        wh::Request r = request(range(1, c.v), c.k, c.t, c.m);
+        r.keys = c.keys;
+        const wh::Result result = wh::build(r);
+        expect_well_formed(r, result.tickets);
+        EXPECT_LE(result.tickets.size(), result.greedy_tickets);
+        const PlainCount plain = plain_count(r, result.tickets);
+        EXPECT_EQ(plain.met, plain.draws);
+        EXPECT_EQ(result.draws, plain.draws);
+        EXPECT_EQ(result.draws_met, plain.draws);
+
+        const wh::Verification check = wh::verify(r, result.tickets);
+        EXPECT_TRUE(check.ok());
+        EXPECT_EQ(check.draws, plain.draws);
+        EXPECT_EQ(check.weakest, plain.weakest);
+
+        // Half the wheel usually fails the guarantee; the check must count as plainly.
+        std::vector<Combination> fewer = result.tickets;
+        fewer.resize(fewer.size() / 2);
+        const PlainCount partial = plain_count(r, fewer);
+        const wh::Verification partial_check = wh::verify(r, fewer);
+        EXPECT_EQ(partial_check.draws_met, partial.met);
+        EXPECT_EQ(partial_check.weakest, partial.weakest);
+        EXPECT_EQ(partial_check.ok(), partial.met == partial.draws);
+    }
 }
-
-class Guarantee : public ::testing::TestWithParam<Case> {};
-
-TEST_P(Guarantee, EveryDrawMeetsATicketByAPlainCountAndTheCheckAgrees) {
-    const Case& c = GetParam();
-    wh::Request r = request(range(1, c.v), c.k, c.t, c.m);
-    r.keys = c.keys;
-    const wh::Result result = wh::build(r);
-    expect_well_formed(r, result.tickets);
-    EXPECT_LE(result.tickets.size(), result.greedy_tickets);
-    const PlainCount plain = plain_count(r, result.tickets);
-    EXPECT_EQ(plain.met, plain.draws);
-    EXPECT_EQ(result.draws, plain.draws);
-    EXPECT_EQ(result.draws_met, plain.draws);
-
-    const wh::Verification check = wh::verify(r, result.tickets);
-    EXPECT_TRUE(check.ok());
-    EXPECT_EQ(check.draws, plain.draws);
-    EXPECT_EQ(check.weakest, plain.weakest);
-
-    // Without the last ticket or two the guarantee may fail; the check must count as plainly.
-    std::vector<Combination> fewer = result.tickets;
-    fewer.resize(fewer.size() / 2);
-    const PlainCount partial = plain_count(r, fewer);
-    const wh::Verification partial_check = wh::verify(r, fewer);
-    EXPECT_EQ(partial_check.draws_met, partial.met);
-    EXPECT_EQ(partial_check.weakest, partial.weakest);
-    EXPECT_EQ(partial_check.ok(), partial.met == partial.draws);
-}
-
-INSTANTIATE_TEST_SUITE_P(SmallCases, Guarantee,
-                         ::testing::Values(Case{9, 3, 2, 2, {}},      // a covering design
-                                           Case{10, 6, 4, 6, {}},     // "t if k"
-                                           Case{12, 5, 3, 6, {}},     // draws larger than tickets
-                                           Case{11, 6, 3, 4, {}},     // draws smaller than tickets
-                                           Case{12, 4, 2, 3, {}},
-                                           Case{13, 6, 3, 5, {2, 7}}, // key numbers
-                                           Case{9, 7, 2, 2, {1, 2, 3, 4, 5}}));
 
 TEST(Guarantee, FindsTheKnownSmallestCoveringDesigns) {
     // Seven tickets of 3 cover every pair of 7 numbers (the Fano plane), twelve
