@@ -22,16 +22,5 @@ set(cases
   "--library|--library|/nonexistent/libbrovanta.so"
   "--output|--output|/nonexistent-dir/kept.txt|--n|8|--k|5|--no-wheel"
 )
-foreach(case IN LISTS cases)
-  string(REPLACE "|" ";" args "${case}")
-  list(POP_FRONT args option)
-  execute_process(COMMAND "${DEMO}" ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  # A crash gives a signal description instead of an exit status.
-  if(NOT rc MATCHES "^[12]$")
-    message(FATAL_ERROR "brovanta-demo ${args}: exit '${rc}', expected 1 or 2\n${err}")
-  endif()
-  string(REGEX REPLACE "\n$" "" line "${err}")
-  if(line MATCHES "\n" OR NOT line MATCHES "^brovanta-demo: ${option}[: ]")
-    message(FATAL_ERROR "brovanta-demo ${args}: expected one line naming ${option}, got:\n${err}")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/CheckBadInput.cmake)
+check_bad_input("${DEMO}" brovanta-demo "^[12]$" ${cases})

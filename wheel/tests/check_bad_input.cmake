@@ -29,15 +29,5 @@ set(cases
   "--library|${ok}|--sum-at-least|10|--library|/nonexistent/libbrovanta.so"
   "--frobnicate|${ok}|--frobnicate"
 )
-foreach(case IN LISTS cases)
-  string(REPLACE "|" ";" args "${case}")
-  list(POP_FRONT args option)
-  execute_process(COMMAND "${WHEEL}" ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc STREQUAL "2")
-    message(FATAL_ERROR "brovanta-wheel ${args}: exit '${rc}', expected 2\n${err}")
-  endif()
-  string(REGEX REPLACE "\n$" "" line "${err}")
-  if(line MATCHES "\n" OR NOT line MATCHES "^brovanta-wheel: ${option}[: ]")
-    message(FATAL_ERROR "brovanta-wheel ${args}: expected one line naming ${option}, got:\n${err}")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/CheckBadInput.cmake)
+check_bad_input("${WHEEL}" brovanta-wheel "^2$" ${cases})

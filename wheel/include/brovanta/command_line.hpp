@@ -11,7 +11,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "brovanta.hpp"
@@ -24,17 +23,11 @@
 
 namespace brovanta::command_line {
 
-// Text is appended piece by piece: GCC 12 misreports operator+ on strings at -O3.
-inline void put(std::string& s, const char* text) { s.append(text); }
-inline void put(std::string& s, const std::string& text) { s.append(text); }
-template <typename I, typename = std::enable_if_t<std::is_arithmetic_v<I>>>
-void put(std::string& s, I value) {
-    s.append(std::to_string(value));
-}
+// Text is appended piece by piece (brovanta::detail::put), as in the settings' error messages.
 template <typename... Parts>
 std::string str(const Parts&... parts) {
     std::string s;
-    (put(s, parts), ...);
+    (brovanta::detail::put(s, parts), ...);
     return s;
 }
 
