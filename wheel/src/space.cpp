@@ -26,6 +26,12 @@ std::string words(const Parts&... parts) {
 
 }  // namespace
 
+// The greedy start visits, for every draw, the tickets that meet it, once to
+// count and once as the draw closes, at about 3 ns a visit; past ten minutes
+// the request is refused rather than left to look hung.
+constexpr double kSecondsPerVisit = 3e-9;
+constexpr double kMaxGreedySeconds = 600;
+
 void Space::check(const Request& r) {
     const std::vector<int> numbers = sorted_unique(r.numbers);
     const std::vector<int> keys = sorted_unique(r.keys);
@@ -58,6 +64,16 @@ void Space::check(const Request& r) {
     if (choose(free, places) > kMaxDraws)
         throw RequestError(Field::numbers, words(free, " numbers give ", choose(free, places), " tickets of ", places,
                                                  ", more than the ", kMaxDraws, " the engine holds in memory"));
+    std::uint64_t meeting = 0;
+    for (int j = r.t; j <= r.m && j <= places; ++j) meeting += choose(r.m, j) * choose(free - r.m, places - j);
+    const double greedy_seconds =
+        2.0 * static_cast<double>(choose(free, r.m)) * static_cast<double>(meeting) * kSecondsPerVisit;
+    if (greedy_seconds > kMaxGreedySeconds)
+        throw RequestError(Field::numbers,
+                           words(free, " numbers give ", choose(free, r.m), " draws of ", r.m, ", each met by ", meeting,
+                                 " tickets: the greedy start would take about ",
+                                 static_cast<long long>(greedy_seconds / 60), " minutes, more than the ",
+                                 static_cast<long long>(kMaxGreedySeconds / 60), " allowed"));
     if (r.budget < 0) throw RequestError(Field::budget, words("a budget of tickets is at least 1, not ", r.budget));
     if (r.ticket_allowed && (r.k < 5 || r.k > 7))
         throw RequestError(Field::ticket_filter, words("the filter judges 5, 6 or 7 numbers, not tickets of ", r.k));

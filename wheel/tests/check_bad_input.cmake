@@ -13,6 +13,7 @@ set(cases
   "--numbers|--guarantee|3if6"
   "--numbers|--numbers|1-300|--guarantee|3if6"
   "--numbers|--numbers|1-60|--k|7|--guarantee|3if7"
+  "--numbers|--numbers|1-49|--guarantee|4if6"
   "--keys|--numbers|1-10|--keys|11|--guarantee|3if6"
   "--keys|--numbers|1-10|--keys|1-6|--guarantee|3if6"
   "--tickets|${ok}|--tickets|0"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "brovanta.hpp"
@@ -281,8 +282,12 @@ TEST(BadRequest, NamesTheFieldAtFault) {
         wh::Field field;
         wh::Request r;
     };
+    const auto with = [](wh::Request r, const std::function<void(wh::Request&)>& change) {
+        change(r);
+        return r;
+    };
     const auto judge = [](const Combination&) { return true; };
-    std::vector<Bad> cases = {
+    const std::vector<Bad> cases = {
         {"t above m", wh::Field::guarantee, request(range(1, 10), 6, 5, 4)},
         {"k above v", wh::Field::k, request(range(1, 5), 6, 3, 3)},
         {"k of 8", wh::Field::k, request(range(1, 20), 8, 3, 6)},
@@ -291,21 +296,18 @@ TEST(BadRequest, NamesTheFieldAtFault) {
         {"no numbers", wh::Field::numbers, request({}, 6, 3, 6)},
         {"number 300", wh::Field::numbers, request({1, 2, 3, 4, 5, 300}, 6, 3, 6)},
         {"too many draws", wh::Field::numbers, request(range(1, 60), 7, 3, 7)},
-        {"a key not chosen", wh::Field::keys, request(range(1, 10), 6, 3, 6)},
-        {"keys fill the ticket", wh::Field::keys, request(range(1, 10), 3, 1, 2)},
-        {"t above the free places", wh::Field::guarantee, request(range(1, 10), 5, 4, 4)},
-        {"budget below 0", wh::Field::budget, request(range(1, 10), 6, 3, 6)},
-        {"filter on tickets of 4", wh::Field::ticket_filter, request(range(1, 10), 4, 3, 4)},
-        {"filter on draws of 4", wh::Field::draw_filter, request(range(1, 10), 6, 3, 4)},
-        {"no threads", wh::Field::threads, request(range(1, 10), 6, 3, 6)},
+        {"a greedy start of hours", wh::Field::numbers, request(range(1, 49), 6, 4, 6)},
+        {"a key not chosen", wh::Field::keys, with(request(range(1, 10), 6, 3, 6), [](wh::Request& r) { r.keys = {11}; })},
+        {"keys fill the ticket", wh::Field::keys, with(request(range(1, 10), 3, 1, 2), [](wh::Request& r) { r.keys = {1, 2, 3}; })},
+        {"t above the free places", wh::Field::guarantee,
+         with(request(range(1, 10), 5, 4, 4), [](wh::Request& r) { r.keys = {1, 2}; })},
+        {"budget below 0", wh::Field::budget, with(request(range(1, 10), 6, 3, 6), [](wh::Request& r) { r.budget = -1; })},
+        {"filter on tickets of 4", wh::Field::ticket_filter,
+         with(request(range(1, 10), 4, 3, 4), [&](wh::Request& r) { r.ticket_allowed = judge; })},
+        {"filter on draws of 4", wh::Field::draw_filter,
+         with(request(range(1, 10), 6, 3, 4), [&](wh::Request& r) { r.draw_counts = judge; })},
+        {"no threads", wh::Field::threads, with(request(range(1, 10), 6, 3, 6), [](wh::Request& r) { r.threads = 0; })},
     };
-    cases[8].r.keys = {11};
-    cases[9].r.keys = {1, 2, 3};
-    cases[10].r.keys = {1, 2};
-    cases[11].r.budget = -1;
-    cases[12].r.ticket_allowed = judge;
-    cases[13].r.draw_counts = judge;
-    cases[14].r.threads = 0;
     for (const Bad& c : cases) {
         try {
             wh::validate(c.r);
@@ -315,6 +317,8 @@ TEST(BadRequest, NamesTheFieldAtFault) {
         }
         EXPECT_THROW(wh::build(c.r), wh::RequestError) << c.what;
     }
+    // 6 of 49 with "5 if 6" is within reach: every draw meets 259 tickets.
+    EXPECT_NO_THROW(wh::validate(request(range(1, 49), 6, 5, 6)));
 }
 
 }  // namespace
