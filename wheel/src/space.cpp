@@ -24,13 +24,20 @@ std::string words(const Parts&... parts) {
     return s;
 }
 
-}  // namespace
-
 // The greedy start visits, for every draw, the tickets that meet it, once to
-// count and once as the draw closes, at about 3 ns a visit; past ten minutes
-// the request is refused rather than left to look hung.
-constexpr double kSecondsPerVisit = 3e-9;
-constexpr double kMaxGreedySeconds = 600;
+// count and once as the draw closes (about 3 ns a visit), and scans the
+// ticket counts once per ticket it takes; the check compares every draw with
+// every ticket (about 1 ns each). A wheel has at least draws / meeting
+// tickets, in practice two or three times as many. Past ten minutes by this
+// estimate the request is refused rather than left to look hung.
+constexpr double kMaxSeconds = 600;
+
+double seconds_to_build_and_check(double draws, double tickets, double meeting) {
+    const double wheel = 2.5 * draws / meeting;
+    return (2.0 * draws * meeting * 3 + wheel * tickets * 0.75 + wheel * draws * 1) * 1e-9;
+}
+
+}  // namespace
 
 void Space::check(const Request& r) {
     const std::vector<int> numbers = sorted_unique(r.numbers);
@@ -66,14 +73,15 @@ void Space::check(const Request& r) {
                                                  ", more than the ", kMaxDraws, " the engine holds in memory"));
     std::uint64_t meeting = 0;
     for (int j = r.t; j <= r.m && j <= places; ++j) meeting += choose(r.m, j) * choose(free - r.m, places - j);
-    const double greedy_seconds =
-        2.0 * static_cast<double>(choose(free, r.m)) * static_cast<double>(meeting) * kSecondsPerVisit;
-    if (greedy_seconds > kMaxGreedySeconds)
+    const double seconds = seconds_to_build_and_check(static_cast<double>(choose(free, r.m)),
+                                                      static_cast<double>(choose(free, places)),
+                                                      static_cast<double>(std::max<std::uint64_t>(meeting, 1)));
+    if (seconds > kMaxSeconds)
         throw RequestError(Field::numbers,
                            words(free, " numbers give ", choose(free, r.m), " draws of ", r.m, ", each met by ", meeting,
-                                 " tickets: the greedy start would take about ",
-                                 static_cast<long long>(greedy_seconds / 60), " minutes, more than the ",
-                                 static_cast<long long>(kMaxGreedySeconds / 60), " allowed"));
+                                 " tickets: building and checking the wheel would take about ",
+                                 static_cast<long long>(seconds / 60), " minutes, more than the ",
+                                 static_cast<long long>(kMaxSeconds / 60), " allowed"));
     if (r.budget < 0) throw RequestError(Field::budget, words("a budget of tickets is at least 1, not ", r.budget));
     if (r.ticket_allowed && (r.k < 5 || r.k > 7))
         throw RequestError(Field::ticket_filter, words("the filter judges 5, 6 or 7 numbers, not tickets of ", r.k));

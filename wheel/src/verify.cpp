@@ -1,6 +1,7 @@
-// verify.cpp: the guarantee and the table of wins, counted by brute force over every draw with plain lists of numbers.
+// verify.cpp: the guarantee and the table of wins, counted by brute force over every draw and every ticket, apart from the engine's ranks and counters.
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "brovanta/wheel.hpp"
 
@@ -49,9 +50,21 @@ Verification verify(const Request& request, const std::vector<Combination>& tick
                            return is_key[static_cast<std::size_t>(n)];
                        }));
 
+    // Each ticket as the set of its free numbers, one bit per place in `free`
+    // (at most 63 places, as validate() made sure): the hits of a draw are
+    // then the bits it shares with a ticket.
+    std::vector<std::uint64_t> ticket_bits;
+    for (const Combination& ticket : tickets) {
+        std::uint64_t bits = 0;
+        for (int n : ticket) {
+            const auto at = std::lower_bound(free.begin(), free.end(), n);
+            if (at != free.end() && *at == n) bits |= std::uint64_t{1} << (at - free.begin());
+        }
+        ticket_bits.push_back(bits);
+    }
+
     Verification out;
     out.weakest = places;
-    std::array<bool, 256> drawn{};
     for (int h = request.m; h >= request.t; --h) {
         WinRow row;
         row.drawn = h;
@@ -60,16 +73,15 @@ Verification verify(const Request& request, const std::vector<Combination>& tick
         std::uint64_t winning_total = 0;
         for_each_draw(free, h, [&](const Combination& draw) {
             if (h == request.m && request.draw_counts && !request.draw_counts(draw)) return;
-            for (int n : draw) drawn[static_cast<std::size_t>(n)] = true;
+            std::uint64_t drawn = 0;
+            for (int n : draw) drawn |= std::uint64_t{1} << (std::lower_bound(free.begin(), free.end(), n) - free.begin());
             int best = 0;
             std::uint64_t winning = 0;
-            for (const Combination& ticket : tickets) {
-                int hits = 0;
-                for (int n : ticket) hits += drawn[static_cast<std::size_t>(n)] && !is_key[static_cast<std::size_t>(n)];
+            for (const std::uint64_t bits : ticket_bits) {
+                const int hits = std::popcount(bits & drawn);
                 best = std::max(best, hits);
                 winning += hits >= request.t;
             }
-            for (int n : draw) drawn[static_cast<std::size_t>(n)] = false;
             ++row.draws;
             ++row.best_hits[static_cast<std::size_t>(std::min(best, places))];
             winning_total += winning;

@@ -317,8 +317,9 @@ TEST(BadRequest, NamesTheFieldAtFault) {
         }
         EXPECT_THROW(wh::build(c.r), wh::RequestError) << c.what;
     }
-    // 6 of 49 with "5 if 6" is within reach: every draw meets 259 tickets.
-    EXPECT_NO_THROW(wh::validate(request(range(1, 49), 6, 5, 6)));
+    // 6 of 30 with "5 if 6" is within reach (about 20 s); "3 if 6" on 22 too.
+    EXPECT_NO_THROW(wh::validate(request(range(1, 30), 6, 5, 6)));
+    EXPECT_NO_THROW(wh::validate(request(range(1, 22), 6, 3, 6)));
 }
 
 }  // namespace
