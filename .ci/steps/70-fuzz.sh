@@ -8,8 +8,8 @@
 # target once more. Each run starts from a copy of the committed corpus; any
 # crash, timeout, OOM or artifact fails the step. Times in seconds.
 set -euo pipefail
-fast_seconds="${BROVANTA_FUZZ_SECONDS:-130}"
-asan_seconds="${BROVANTA_ASAN_FUZZ_SECONDS:-50}"
+fast_seconds="${BROVANTA_FUZZ_SECONDS:-150}"
+asan_seconds="${BROVANTA_ASAN_FUZZ_SECONDS:-40}"
 unload_seconds="${BROVANTA_UNLOAD_FUZZ_SECONDS:-15}"
 msan_seconds="${BROVANTA_MSAN_FUZZ_SECONDS:-15}"
 jobs=$(nproc)
@@ -19,46 +19,55 @@ jobs=$(nproc)
 export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=16}"
 total=0
 
-# run <fuzzer> <work dir> <libFuzzer options...>: fuzzes from a copy of the
-# committed corpus; fails on any finding, whatever libFuzzer's exit status.
+# run <fuzzer> <work dir> <jobs> <libFuzzer options...>: replays the committed
+# corpus once, then fuzzes from a copy of it in <jobs> independent processes
+# (-jobs: no restarts, unlike -fork, which ran at a third of the rate); fails
+# on any finding, whatever libFuzzer's exit status.
 run() {
-  local fuzzer=$1 work=$2
-  shift 2
+  local fuzzer=$1 work=$2 n=$3 seeds=$PWD/fuzz/corpus
+  shift 3
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/artifacts"
   local status=0
-  "$fuzzer" -timeout=30 -artifact_prefix="$work/artifacts/" "$@" "$work/corpus" fuzz/corpus \
-    >"$work/log.txt" 2>&1 || status=$?
-  local last
-  last=$(grep -E '^#[0-9]+' "$work/log.txt" | tail -n 1 || true)
-  echo "$last"
-  total=$((total + $(sed -E 's/^#([0-9]+).*/\1/' <<<"${last:-#0}")))
+  # A seed that fails would only be dropped by the fuzzing runs' first pass.
+  "$fuzzer" -runs=0 "$seeds" >"$work/replay.txt" 2>&1 || status=$?
+  if [ "$status" -eq 0 ]; then
+    (cd "$work" && "$fuzzer" -timeout=30 -artifact_prefix="$work/artifacts/" -jobs="$n" -workers="$n" "$@" \
+      corpus "$seeds" >log.txt 2>&1) || status=$?
+  fi
+  local log runs=0 last
+  for log in "$work"/fuzz-*.log; do
+    last=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
+    echo "  $last"
+    runs=$((runs + $(sed -E 's/^#([0-9]+).*/\1/' <<<"${last:-#0}")))
+  done
+  echo "  $runs executions"
+  total=$((total + runs))
   if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
-    echo "fuzzer finding (exit status $status); the log ends:"
-    tail -n 60 "$work/log.txt"
+    echo "fuzzer finding (exit status $status); the logs end:"
+    tail -n 40 "$work/replay.txt" "$work"/fuzz-*.log
     ls -l "$work/artifacts"
     return 1
   fi
 }
-fork=(-fork="$jobs" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0)
 
 cmake --preset fuzz-fast -DBROVANTA_WERROR="${BROVANTA_WERROR:-OFF}"
 cmake --build --preset fuzz-fast --target brovanta_fuzz_in_process
 echo "in-process, no sanitizers: $jobs jobs for $fast_seconds s"
-run build/fuzz-fast/brovanta_fuzz_in_process build/fuzz-fast/run -max_len=128 "${fork[@]}" \
+run "$PWD/build/fuzz-fast/brovanta_fuzz_in_process" "$PWD/build/fuzz-fast/run" "$jobs" -max_len=128 \
   -max_total_time="$fast_seconds"
 
 cmake --preset fuzz -DBROVANTA_WERROR="${BROVANTA_WERROR:-OFF}"
 cmake --build --preset fuzz
 echo "in-process, ASan+UBSan: $jobs jobs for $asan_seconds s"
-run build/fuzz/brovanta_fuzz_in_process build/fuzz/run-in-process -max_len=128 "${fork[@]}" \
+run "$PWD/build/fuzz/brovanta_fuzz_in_process" "$PWD/build/fuzz/run-in-process" "$jobs" -max_len=128 \
   -max_total_time="$asan_seconds"
 echo "load and unload, ASan+UBSan: $jobs jobs for $unload_seconds s"
-run build/fuzz/brovanta_fuzz build/fuzz/run -max_len=8192 "${fork[@]}" -max_total_time="$unload_seconds"
+run "$PWD/build/fuzz/brovanta_fuzz" "$PWD/build/fuzz/run" "$jobs" -max_len=8192 -max_total_time="$unload_seconds"
 
 cmake --preset msan -DBROVANTA_WERROR="${BROVANTA_WERROR:-OFF}"
 cmake --build --preset msan --target brovanta_fuzz_in_process
 echo "in-process, MSan: 1 job for $msan_seconds s"
-run build/msan/brovanta_fuzz_in_process build/msan/run -max_len=128 -max_total_time="$msan_seconds"
+run "$PWD/build/msan/brovanta_fuzz_in_process" "$PWD/build/msan/run" 1 -max_len=128 -max_total_time="$msan_seconds"
 
 echo "executions in all: $total, no finding"
