@@ -51,8 +51,14 @@ enum class Op : std::uint8_t {
     //   Load2Compact: two bytes, bit p - 1 allowing run pattern p
     Load1Compact = 13,
     Load2Compact = 14,
+    // dSkrati5/6/7 of an ascending combination given by its steps, as a host
+    // generates them, so that every run pattern is a byte away: a byte for the
+    // size (5 + b % 3), the first number, a byte whose bit i makes number
+    // i + 2 follow number i + 1 directly, and the gap (2 + b % 8) of every
+    // other step (see stepped_combination).
+    JudgeSteps = 15,
 };
-inline constexpr int kOps = 15;
+inline constexpr int kOps = 16;
 
 // The rows of one AppendMany: numbers 0..largest, a repeat within a row
 // likely when largest is small.
@@ -129,6 +135,17 @@ inline std::array<std::int32_t, 15> compact_patterns(std::uint32_t allowed) {
     std::array<std::int32_t, 15> a{};
     for (int p = 1; p <= 15; ++p) a[p - 1] = static_cast<std::int32_t>((allowed >> (p - 1)) & 1u);
     return a;
+}
+
+// The numbers of a JudgeSteps: n numbers from `first` up, step i + 1 when
+// bit i of `runs` is set and `gap` otherwise (numbers past 255 are passed as
+// they are; the library reads their low 8 bits).
+inline std::vector<std::int32_t> stepped_combination(int n, std::int32_t first, unsigned runs, int gap) {
+    std::vector<std::int32_t> numbers(static_cast<std::size_t>(n));
+    numbers[0] = first;
+    for (int i = 1; i < n; ++i)
+        numbers[static_cast<std::size_t>(i)] = numbers[static_cast<std::size_t>(i - 1)] + (((runs >> (i - 1)) & 1u) != 0 ? 1 : gap);
+    return numbers;
 }
 
 // Row counts above this are folded back into 0..kMaxRows: sizes that stress
@@ -291,6 +308,14 @@ public:
         op(Op::Load2Compact);
         out_.push_back(static_cast<std::uint8_t>(allowed & 0xFFu));
         out_.push_back(static_cast<std::uint8_t>(allowed >> 8));
+        return *this;
+    }
+    Writer& judge_steps(int n, std::uint8_t first, std::uint8_t runs, int gap) {
+        op(Op::JudgeSteps);
+        out_.push_back(static_cast<std::uint8_t>(n - 5));
+        out_.push_back(first);
+        out_.push_back(runs);
+        out_.push_back(static_cast<std::uint8_t>(gap - 2));
         return *this;
     }
     Writer& judge(const std::vector<std::int32_t>& numbers) {

@@ -96,6 +96,13 @@ private:
                 for (int i = 0; i < count; ++i) append(row);
                 break;
             }
+            case Op::JudgeSteps: {
+                const int n = 5 + in_.byte() % 3;
+                const std::int32_t first = in_.byte();
+                const unsigned runs = in_.byte();
+                judge(stepped_combination(n, first, runs, 2 + in_.byte() % 8));
+                break;
+            }
             case Op::Judge7: judge(7); break;
             case Op::Judge6: judge(6); break;
             case Op::Judge5: judge(5); break;
@@ -149,6 +156,11 @@ private:
     void judge(int n) {
         std::vector<std::int32_t> numbers(static_cast<std::size_t>(n));
         for (auto& v : numbers) v = in_.value();
+        judge(numbers);
+    }
+
+    void judge(const std::vector<std::int32_t>& numbers) {
+        const std::size_t n = numbers.size();
         const std::int32_t got = api_.judge(numbers);
         const std::int32_t want = filter_.judge(numbers) ? 1 : 0;
         if (got != want)

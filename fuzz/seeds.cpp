@@ -316,6 +316,7 @@ int main(int argc, char** argv) {
         w.judge({1, 2, 3, 5, 6, 8, 9}).judge({1, 2, 3, 5, 6, 7, 9}).judge({2, 3, 4, 10, 11, 20});
         w.judge({1, 2, 4, 5, 7}).judge({1, 3, 5, 7, 9, 11, 13});
         w.load1_compact(0x10, 0, 0, 0, 0, 0, 0).load2_compact(0x2AAA).judge({1, 2, 3, 5, 6, 7, 9});
+        for (int n = 5; n <= 7; ++n) w.judge_steps(n, 3, 0x1B, 3).judge_steps(n, 250, 0x0F, 9);
         seed("compact-filter", w);
     }
     std::printf("wrote %d seeds to %s\n", written, dir.string().c_str());
