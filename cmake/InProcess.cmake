@@ -12,9 +12,10 @@ endif()
 get_target_property(brovanta_in_process_sources brovanta SOURCES)
 list(FILTER brovanta_in_process_sources INCLUDE REGEX "\\.cpp$")
 add_library(brovanta_in_process STATIC EXCLUDE_FROM_ALL ${brovanta_in_process_sources})
+# Public: the programs that reach into the store (fuzz/store_access.cpp) must
+# see the same build choices, BROVANTA_PORTABLE among them.
 target_compile_definitions(brovanta_in_process
-  PUBLIC BROVANTA_FUZZING=1
-  PRIVATE $<TARGET_PROPERTY:brovanta,COMPILE_DEFINITIONS>)
+  PUBLIC BROVANTA_FUZZING=1 $<TARGET_PROPERTY:brovanta,COMPILE_DEFINITIONS>)
 target_compile_options(brovanta_in_process PRIVATE $<TARGET_PROPERTY:brovanta,COMPILE_OPTIONS>)
 target_include_directories(brovanta_in_process PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
 if(BROVANTA_BUILD_FUZZ)
