@@ -12,8 +12,8 @@ endif()
 get_target_property(brovanta_in_process_sources brovanta SOURCES)
 list(FILTER brovanta_in_process_sources INCLUDE REGEX "\\.cpp$")
 add_library(brovanta_in_process STATIC EXCLUDE_FROM_ALL ${brovanta_in_process_sources})
-# Public: the programs that reach into the store (fuzz/store_access.cpp) must
-# see the same build choices, BROVANTA_PORTABLE among them.
+# Public: the programs that reach into the store (fuzz/in_process.cpp) must
+# see the same build choices as the library's sources.
 target_compile_definitions(brovanta_in_process
   PUBLIC BROVANTA_FUZZING=1 $<TARGET_PROPERTY:brovanta,COMPILE_DEFINITIONS>)
 target_compile_options(brovanta_in_process PRIVATE $<TARGET_PROPERTY:brovanta,COMPILE_OPTIONS>)

@@ -40,8 +40,9 @@ enum class Op : std::uint8_t {
     // that sizes just below and above the 64-row words, the 256-row groups and
     // the scoring's slices are one mutation away; width and threshold follow.
     SizeNearGroup = 11,
-    // Optimizacija, with a byte asking the in-process harness to score the
-    // store again in slices of 4 * (b + 1) words (the dlopen harness ignores it).
+    // Optimizacija after a byte that the harnesses read and do not use: it
+    // once chose a slice width for the kernels, and stays so that inputs
+    // keep their meaning.
     ScoreSliced = 12,
     // The two settings loads in a few bytes, so that a whole filter scenario
     // (settings, patterns and the combinations judged) fits a short input.

@@ -41,7 +41,7 @@ public:
         }
         // A last scoring exposes whatever the final appends and sizings did.
         ++call_;
-        score(0);
+        score();
     }
 
 private:
@@ -65,8 +65,11 @@ private:
                 store_.size(rows, width, threshold);
                 break;
             }
-            case Op::Score: score(0); break;
-            case Op::ScoreSliced: score(4 * (std::size_t{in_.byte()} + 1)); break;
+            case Op::Score: score(); break;
+            case Op::ScoreSliced:
+                in_.byte();
+                score();
+                break;
             case Op::Append: {
                 std::array<std::int32_t, 7> row{};
                 for (auto& v : row) v = in_.value();
@@ -168,7 +171,7 @@ private:
                             std::to_string(got) + ", the model says " + std::to_string(want));
     }
 
-    void score(std::size_t slice_words) {
+    void score() {
         const std::int64_t rows = store_.row_count > 0 ? store_.row_count : 0;
         if (rows * rows > budget_) return;
         budget_ -= rows * rows;
@@ -185,7 +188,7 @@ private:
                                 std::to_string(store_.match_threshold) + ", NextRow " +
                                 std::to_string(store_.next_row) + ")");
         }
-        if (extra_ != nullptr) extra_->check(call_, store_, modelled, got, slice_words);
+        if (extra_ != nullptr) extra_->check(call_, store_, modelled, got);
     }
 
     // The rows the model counts in this scoring, within its budget: all of a

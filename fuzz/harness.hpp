@@ -18,10 +18,9 @@ public:
     virtual ~ScoringCheck() = default;
     // Called after Optimizacija() returned `index` for the store that `model`
     // mirrors; model.cover_counts holds the model's counts of the rows listed
-    // in `modelled` (every row, some or none; see kModelRows). slice_words is 0
-    // for a plain scoring, else the slice width the input asked for.
+    // in `modelled` (every row, some or none; see kModelRows).
     virtual void check(int call, const model::Store& model, const std::vector<std::int32_t>& modelled,
-                       std::int32_t index, std::size_t slice_words) = 0;
+                       std::int32_t index) = 0;
 };
 
 // Sends every call that the input encodes to `api` and to a fresh model and

@@ -1,4 +1,4 @@
-// The in-process harness: the library compiled into the program, reset between inputs, every kernel cross-checked.
+// The in-process harness: the library compiled into the program, reset between inputs, every scoring method cross-checked.
 //
 // The library's sources are built into the fuzzer with its coverage
 // instrumentation, so libFuzzer steers by the library's own branches. The
@@ -9,7 +9,8 @@
 #include "brovanta.h"
 #include "harness.hpp"
 #include "interface/fuzzing.hpp"
-#include "store_access.hpp"
+#include "reduce/dispatch.hpp"
+#include "reduce/store.hpp"
 
 namespace brovanta::fuzz {
 namespace {
@@ -22,19 +23,37 @@ std::int32_t best_row(const std::vector<std::int32_t>& counts) {
     return best;
 }
 
+// Entries 0..RowCount of the store's counts from its last scoring.
+std::vector<std::int32_t> store_counts(const reduce::RowStore& store, std::int32_t rows) {
+    if (rows <= 0) return std::vector<std::int32_t>(1, 0);
+    return {store.cover_counts(), store.cover_counts() + rows + 1};
+}
+
+struct Choice {
+    reduce::ScoringMethod method;
+    reduce::Kernels kernels;
+    const char* name;
+};
+// The linear method runs no kernels: once is enough.
+constexpr Choice kChoices[] = {
+    {reduce::ScoringMethod::planes, reduce::Kernels::portable, "the planes on the portable kernels"},
+    {reduce::ScoringMethod::planes, reduce::Kernels::avx2, "the planes on the AVX2 kernels"},
+    {reduce::ScoringMethod::linear, reduce::Kernels::portable, "the linear method"},
+};
+
 // The counts behind Optimizacija() must be the model's, for the rows the
-// model counted, and must give the index it returned. Then the other kernels
-// score the store again, and for a sliced scoring every kernel in slices of
-// the width asked for: their counts must be those behind Optimizacija(),
-// which scored the store in slices of its own choosing, row for row.
-class KernelCheck final : public ScoringCheck {
+// model counted, and must give the index it returned. Then the store is
+// scored again by every method and kernels the library has (score_with):
+// each must give the same counts, row for row, and the same index.
+class ScoringCrossCheck final : public ScoringCheck {
 public:
-    void check(int call, const model::Store& model, const std::vector<std::int32_t>& modelled, std::int32_t index,
-               std::size_t slice_words) override {
+    void check(int call, const model::Store& model, const std::vector<std::int32_t>& modelled,
+               std::int32_t index) override {
         const std::string store = " (RowCount " + std::to_string(model.row_count) + ", NumbersPerRow " +
                                   std::to_string(model.numbers_per_row) + ", MatchThreshold " +
                                   std::to_string(model.match_threshold) + ")";
-        const std::vector<std::int32_t> own = store_counts();
+        reduce::RowStore& library = interface::store_for_fuzzing();
+        const std::vector<std::int32_t> own = store_counts(library, model.row_count);
         for (std::int32_t r : modelled)
             if (own[static_cast<std::size_t>(r)] != model.cover_counts[static_cast<std::size_t>(r)])
                 fail(call, "Optimizacija()" + store + ": row " + std::to_string(r) + " covers " +
@@ -43,22 +62,20 @@ public:
         if (best_row(own) != index)
             fail(call, "Optimizacija() returned " + std::to_string(index) + " but its counts give row " +
                            std::to_string(best_row(own)) + store);
-        for (Kernels kernels : kAllKernels) {
-            if (!available(kernels) || (slice_words == 0 && kernels == store_kernels())) continue;
-            const std::string what = std::string(name(kernels)) + " kernels in slices of " +
-                                     (slice_words == 0 ? std::string("the whole store")
-                                                       : std::to_string(slice_words) + " words") + store;
-            compare(call, what, score_counts(kernels, slice_words), own);
+        for (const Choice& choice : kChoices) {
+            if (!reduce::kernels_available(choice.kernels)) continue;
+            // Without room for the planes the store scores by the linear method anyway.
+            if (choice.method == reduce::ScoringMethod::planes && !library.planes_sized()) continue;
+            const std::int32_t got = library.score_with(choice.method, choice.kernels);
+            const std::vector<std::int32_t> counts = store_counts(library, model.row_count);
+            for (std::size_t r = 1; r < counts.size(); ++r)
+                if (counts[r] != own[r])
+                    fail(call, std::string(choice.name) + store + ": row " + std::to_string(r) + " covers " +
+                                   std::to_string(counts[r]) + ", Optimizacija() counted " + std::to_string(own[r]));
+            if (got != index)
+                fail(call, std::string(choice.name) + store + " gives row " + std::to_string(got) +
+                               ", Optimizacija() returned " + std::to_string(index));
         }
-    }
-
-private:
-    static void compare(int call, const std::string& what, const std::vector<std::int32_t>& got,
-                        const std::vector<std::int32_t>& want) {
-        for (std::size_t r = 1; r < got.size(); ++r)
-            if (got[r] != want[r])
-                fail(call, what + ": row " + std::to_string(r) + " covers " + std::to_string(got[r]) +
-                               ", Optimizacija() counted " + std::to_string(want[r]));
     }
 };
 
@@ -67,7 +84,7 @@ private:
 void run_one(const std::uint8_t* data, std::size_t size) {
     static const brovanta::Api api = brovanta::Api::linked();
     interface::reset_for_fuzzing();
-    KernelCheck check;
+    ScoringCrossCheck check;
     run_calls(api, data, size, &check);
 }
 

@@ -12,7 +12,7 @@ namespace brovanta::interface {
 // The module state as a fresh load finds it: every setting zero, the store unsized.
 void reset_for_fuzzing() noexcept;
 
-// The store behind the exports, so that the fuzzer can score it with every kernel.
+// The store behind the exports, so that the fuzzer can score it by every method and kernels.
 reduce::RowStore& store_for_fuzzing() noexcept;
 
 }  // namespace brovanta::interface

@@ -50,11 +50,6 @@ public:
     const std::int32_t* cover_counts() const noexcept { return cover_counts_; }
 
 private:
-#if defined(BROVANTA_FUZZING)
-    // The fuzzer scores the same store with every kernel (fuzz/store_access.cpp).
-    friend struct FuzzingAccess;
-#endif
-
     std::int32_t score_by(const ScoringMethod* method, Kernels kernels) noexcept;
     // Rebuilds the bit planes from rows 1..row_count_ for `width` positions;
     // returns the first word that may hold a count above 1.
