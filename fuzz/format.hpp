@@ -40,10 +40,10 @@ enum class Op : std::uint8_t {
     // that sizes just below and above the 64-row words, the 256-row groups and
     // the scoring's slices are one mutation away; width and threshold follow.
     SizeNearGroup = 11,
-    // Optimizacija after a byte that the harnesses read and do not use: it
-    // once chose a slice width for the kernels, and stays so that inputs
-    // keep their meaning.
-    ScoreSliced = 12,
+    // Optimizacija, which the in-process harness follows by every other way
+    // of scoring (a plain Score by one of them, in turn); the byte after it
+    // is read and not used (it once chose a slice width for the kernels).
+    ScoreAllWays = 12,
     // The two settings loads in a few bytes, so that a whole filter scenario
     // (settings, patterns and the combinations judged) fits a short input.
     //   Load1Compact: a byte of switches (bit t for test t + 1), four bytes of
@@ -288,9 +288,9 @@ public:
         value(threshold);
         return *this;
     }
-    Writer& score_sliced(std::uint8_t slice) {
-        op(Op::ScoreSliced);
-        out_.push_back(slice);
+    Writer& score_all_ways() {
+        op(Op::ScoreAllWays);
+        out_.push_back(0);
         return *this;
     }
     Writer& load1_compact(std::uint8_t switches, std::uint32_t flags, std::int32_t sum_base, int sum_step,

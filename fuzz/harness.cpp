@@ -66,9 +66,9 @@ private:
                 break;
             }
             case Op::Score: score(); break;
-            case Op::ScoreSliced:
+            case Op::ScoreAllWays:
                 in_.byte();
-                score();
+                score(true);
                 break;
             case Op::Append: {
                 std::array<std::int32_t, 7> row{};
@@ -171,7 +171,7 @@ private:
                             std::to_string(got) + ", the model says " + std::to_string(want));
     }
 
-    void score() {
+    void score(bool all_ways = false) {
         const std::int64_t rows = store_.row_count > 0 ? store_.row_count : 0;
         if (rows * rows > budget_) return;
         budget_ -= rows * rows;
@@ -188,7 +188,7 @@ private:
                                 std::to_string(store_.match_threshold) + ", NextRow " +
                                 std::to_string(store_.next_row) + ")");
         }
-        if (extra_ != nullptr) extra_->check(call_, store_, modelled, got);
+        if (extra_ != nullptr) extra_->check(call_, store_, modelled, got, all_ways);
     }
 
     // The rows the model counts in this scoring, within its budget: all of a

@@ -18,9 +18,10 @@ public:
     virtual ~ScoringCheck() = default;
     // Called after Optimizacija() returned `index` for the store that `model`
     // mirrors; model.cover_counts holds the model's counts of the rows listed
-    // in `modelled` (every row, some or none; see kModelRows).
+    // in `modelled` (every row, some or none; see kModelRows). `all_ways`:
+    // the input asked for every other way of scoring, not just one.
     virtual void check(int call, const model::Store& model, const std::vector<std::int32_t>& modelled,
-                       std::int32_t index) = 0;
+                       std::int32_t index, bool all_ways) = 0;
 };
 
 // Sends every call that the input encodes to `api` and to a fresh model and

@@ -3,6 +3,7 @@
 // The library's sources are built into the fuzzer with its coverage
 // instrumentation, so libFuzzer steers by the library's own branches. The
 // dlopen harness (load_unload.cpp) stays for what only a real unload shows.
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,12 +44,14 @@ constexpr Choice kChoices[] = {
 
 // The counts behind Optimizacija() must be the model's, for the rows the
 // model counted, and must give the index it returned. Then the store is
-// scored again by every method and kernels the library has (score_with):
-// each must give the same counts, row for row, and the same index.
+// scored again by the other methods and kernels the library has
+// (score_with), by all of them for ScoreAllWays and by the next one in turn
+// for a plain scoring (all three each time made the fuzzer five times
+// slower): each must give the same counts, row for row, and the same index.
 class ScoringCrossCheck final : public ScoringCheck {
 public:
     void check(int call, const model::Store& model, const std::vector<std::int32_t>& modelled,
-               std::int32_t index) override {
+               std::int32_t index, bool all_ways) override {
         const std::string store = " (RowCount " + std::to_string(model.row_count) + ", NumbersPerRow " +
                                   std::to_string(model.numbers_per_row) + ", MatchThreshold " +
                                   std::to_string(model.match_threshold) + ")";
@@ -62,7 +65,9 @@ public:
         if (best_row(own) != index)
             fail(call, "Optimizacija() returned " + std::to_string(index) + " but its counts give row " +
                            std::to_string(best_row(own)) + store);
-        for (const Choice& choice : kChoices) {
+        for (std::size_t c = 0; c < std::size(kChoices); ++c) {
+            const Choice& choice = kChoices[c];
+            if (!all_ways && c != turn_ % std::size(kChoices)) continue;
             if (!reduce::kernels_available(choice.kernels)) continue;
             // Without room for the planes the store scores by the linear method anyway.
             if (choice.method == reduce::ScoringMethod::planes && !library.planes_sized()) continue;
@@ -76,7 +81,11 @@ public:
                 fail(call, std::string(choice.name) + store + " gives row " + std::to_string(got) +
                                ", Optimizacija() returned " + std::to_string(index));
         }
+        ++turn_;
     }
+
+private:
+    std::size_t turn_ = 0;
 };
 
 }  // namespace

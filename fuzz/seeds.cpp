@@ -270,8 +270,8 @@ int main(int argc, char** argv) {
     {   // Ordered combinations, as a host enumerates a system: long runs of
         // rows that share all but their last number, over several slices.
         Writer w;
-        w.size_near(5, -4, 7, 3).append_combinations(316, 1, 12, 7, 0).score().score_sliced(0);
-        w.size(210, 6, 2).append_combinations(210, 20, 10, 6, 0).score().score_sliced(1);
+        w.size_near(5, -4, 7, 3).append_combinations(316, 1, 12, 7, 0).score().score_all_ways();
+        w.size(210, 6, 2).append_combinations(210, 20, 10, 6, 0).score().score_all_ways();
         w.size(120, 5, 1).append_combinations(120, 250, 10, 7, 9).score();  // numbers wrap past 255
         seed("ordered-combinations", w);
     }
@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
         // numbers, so that the boundary between them falls inside a group.
         Writer w;
         w.size(300, 7, 4).append_combinations(260, 10, 15, 7, 0).append_repeated(30, {5, 5, 5, 1, 2, 3, 4});
-        w.score().score_sliced(0).size(300, 7, 12).score();
+        w.score().score_all_ways().size(300, 7, 12).score();
         w.size(64, 7, 0).append_repeated(64, {0, 0, 0, 0, 0, 0, 0}).score().size(65, 7, 48).score();
         seed("repeated-and-zero-rows", w);
     }

@@ -54,7 +54,9 @@ run() {
 cmake --preset fuzz-fast -DBROVANTA_WERROR="${BROVANTA_WERROR:-OFF}"
 cmake --build --preset fuzz-fast --target brovanta_fuzz_in_process
 echo "in-process, no sanitizers: $jobs jobs for $fast_seconds s"
-run "$PWD/build/fuzz-fast/brovanta_fuzz_in_process" "$PWD/build/fuzz-fast/run" "$jobs" -max_len=128 \
+# Without entropic scheduling: its bookkeeping of rare features took three
+# fifths of the time once the library's many template instances were traced.
+run "$PWD/build/fuzz-fast/brovanta_fuzz_in_process" "$PWD/build/fuzz-fast/run" "$jobs" -max_len=128 -entropic=0 \
   -max_total_time="$fast_seconds"
 
 cmake --preset fuzz -DBROVANTA_WERROR="${BROVANTA_WERROR:-OFF}"
