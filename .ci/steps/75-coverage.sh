@@ -17,9 +17,11 @@ cmake --preset coverage -DBROVANTA_WERROR="${BROVANTA_WERROR:-OFF}"
 cmake --build --preset coverage
 ctest --preset coverage
 "$profdata" merge -sparse "$build"/profiles/*.profraw -o "$build/coverage.profdata"
-# The library itself, the in-process replay (the library's sources with both
-# kernels called directly) and the test that compiles the fatal-error source.
-objects=("$build/libbrovanta.so" -object "$build/brovanta_fuzz_replay_in_process" -object "$build/hardening_fatal_choice")
+# The library itself, its build with the test switches (the forced methods
+# and kernels), the in-process replay (the library's sources, scored by
+# every method and kernels) and the test that compiles the fatal-error source.
+objects=("$build/libbrovanta.so" -object "$build/libbrovanta_testing.so" -object "$build/brovanta_fuzz_replay_in_process"
+  -object "$build/hardening_fatal_choice")
 "$cov" report -instr-profile="$build/coverage.profdata" "${objects[@]}" -show-region-summary=false \
   -show-instantiation-summary=false src/
 if [ "${BROVANTA_COVERAGE_LINES:-}" = 1 ]; then
