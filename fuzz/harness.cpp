@@ -1,26 +1,26 @@
 // The differential run of one fuzz input: decoding, the paired calls and the comparison.
 #include "harness.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "format.hpp"
 #include "model_scoring.hpp"
-#include "reference/model.hpp"
-#include "support/library.hpp"
 
 namespace brovanta::fuzz {
-namespace {
 
-// A finding: the process must end here so that the fuzzer keeps the input.
-[[noreturn]] void fail(int call, const std::string& what) {
+void fail(int call, const std::string& what) {
     std::fprintf(stderr, "brovanta fuzz: call %d: %s\n", call, what.c_str());
     std::fflush(stderr);
     std::abort();
 }
+
+namespace {
 
 std::string list(const std::int32_t* v, std::size_t n) {
     std::string s = "(";
@@ -32,7 +32,7 @@ std::int32_t fold_rows(std::int32_t rows) { return rows > kMaxRows ? rows % (kMa
 
 class Run {
 public:
-    Run(const brovanta::Api& api, Reader& in) : api_(api), in_(in) {}
+    Run(const brovanta::Api& api, Reader& in, ScoringCheck* extra) : api_(api), in_(in), extra_(extra) {}
 
     void all() {
         while (!in_.empty()) {
@@ -55,23 +55,55 @@ private:
                 store_.size(rows, width, threshold);
                 break;
             }
+            case Op::SizeNearGroup: {
+                const int words = in_.byte();
+                const auto delta = static_cast<std::int8_t>(in_.byte());
+                const std::int32_t rows = fold_rows(64 * words + delta);
+                const std::int32_t width = in_.value();
+                const std::int32_t threshold = in_.value();
+                api_.GetParametersOpt(rows, width, threshold);
+                store_.size(rows, width, threshold);
+                break;
+            }
             case Op::Score: score(); break;
+            case Op::ScoreAllWays:
+                in_.byte();
+                score(true);
+                break;
             case Op::Append: {
                 std::array<std::int32_t, 7> row{};
                 for (auto& v : row) v = in_.value();
-                api_.append(row);
-                store_.append(row);
+                append(row);
                 break;
             }
             case Op::AppendMany: {
                 const int count = in_.byte() + 1;
                 const std::uint8_t largest = in_.byte();
                 std::uint32_t state = in_.byte();
-                for (int i = 0; i < count; ++i) {
-                    const auto row = generated_row(state, largest);
-                    api_.append(row);
-                    store_.append(row);
-                }
+                for (int i = 0; i < count; ++i) append(generated_row(state, largest));
+                break;
+            }
+            case Op::AppendCombinations: {
+                const int count = room(in_.count16());
+                const std::uint8_t first = in_.byte();
+                const int range = in_.byte();
+                const int k = in_.byte() % 7 + 1;
+                Combinations rows(first, range, k, in_.byte());
+                for (int i = 0; i < count; ++i) append(rows.next());
+                break;
+            }
+            case Op::AppendRepeated: {
+                const int count = room(in_.count16());
+                std::array<std::int32_t, 7> row{};
+                for (auto& v : row) v = in_.value();
+                for (int i = 0; i < count; ++i) append(row);
+                break;
+            }
+            case Op::JudgeSteps: {
+                const int n = 5 + in_.byte() % 3;
+                const std::int32_t first = in_.byte();
+                const unsigned runs = in_.byte();
+                judge(stepped_combination(n, first, runs, 2 + in_.byte() % 8));
                 break;
             }
             case Op::Judge7: judge(7); break;
@@ -80,23 +112,58 @@ private:
             case Op::Load2: {
                 std::array<std::int32_t, 15> a{};
                 for (auto& v : a) v = in_.value();
-                api_.load_run_patterns(a);
-                filter_.load_run_patterns(a);
+                load_run_patterns(a);
                 break;
             }
             case Op::Load1: {
                 std::array<std::int32_t, 56> a{};
                 for (auto& v : a) v = in_.value();
-                api_.load_counts_and_ranges(a);
-                filter_.load_counts_and_ranges(a);
+                load_counts_and_ranges(a);
                 break;
             }
+            case Op::Load1Compact: {
+                const auto switches = in_.byte();
+                const std::uint32_t flags = in_.bits(4);
+                const std::int32_t sum_base = in_.value();
+                const int sum_step = static_cast<std::int8_t>(in_.byte());
+                const std::int32_t span_base = in_.value();
+                const int span_step = static_cast<std::int8_t>(in_.byte());
+                load_counts_and_ranges(compact_settings(switches, flags, sum_base, sum_step, span_base, span_step, in_.value()));
+                break;
+            }
+            case Op::Load2Compact: load_run_patterns(compact_patterns(in_.bits(2))); break;
         }
+    }
+
+    void load_counts_and_ranges(const std::array<std::int32_t, 56>& a) {
+        api_.load_counts_and_ranges(a);
+        filter_.load_counts_and_ranges(a);
+    }
+    void load_run_patterns(const std::array<std::int32_t, 15>& a) {
+        api_.load_run_patterns(a);
+        filter_.load_run_patterns(a);
+    }
+
+    void append(const std::array<std::int32_t, 7>& row) {
+        api_.append(row);
+        store_.append(row);
+    }
+
+    // Of `count` appends, those that find room and one more that finds none:
+    // the rest would change nothing on either side.
+    int room(int count) const {
+        const std::int64_t free = store_.next_row >= 1 ? std::int64_t{store_.row_count} - store_.next_row + 1 : 0;
+        return static_cast<int>(std::min<std::int64_t>(count, std::max<std::int64_t>(free, 0) + 1));
     }
 
     void judge(int n) {
         std::vector<std::int32_t> numbers(static_cast<std::size_t>(n));
         for (auto& v : numbers) v = in_.value();
+        judge(numbers);
+    }
+
+    void judge(const std::vector<std::int32_t>& numbers) {
+        const std::size_t n = numbers.size();
         const std::int32_t got = api_.judge(numbers);
         const std::int32_t want = filter_.judge(numbers) ? 1 : 0;
         if (got != want)
@@ -104,37 +171,61 @@ private:
                             std::to_string(got) + ", the model says " + std::to_string(want));
     }
 
-    void score() {
+    void score(bool all_ways = false) {
         const std::int64_t rows = store_.row_count > 0 ? store_.row_count : 0;
         if (rows * rows > budget_) return;
         budget_ -= rows * rows;
         const std::int32_t got = api_.Optimizacija();
-        const std::int32_t want = model_score(store_);
-        if (got != want)
-            fail(call_, "Optimizacija() returned " + std::to_string(got) + ", the model says " +
-                            std::to_string(want) + " (RowCount " + std::to_string(store_.row_count) +
-                            ", NumbersPerRow " + std::to_string(store_.numbers_per_row) + ", MatchThreshold " +
-                            std::to_string(store_.match_threshold) + ", NextRow " +
-                            std::to_string(store_.next_row) + ")");
+        const std::vector<std::int32_t> modelled = model_rows();
+        for (std::int32_t r : modelled)
+            store_.cover_counts[static_cast<std::size_t>(r)] = model_cover_count(store_, r);
+        if (rows == 0 || static_cast<std::int64_t>(modelled.size()) == rows) {
+            const std::int32_t want = model_score(store_);
+            if (got != want)
+                fail(call_, "Optimizacija() returned " + std::to_string(got) + ", the model says " +
+                                std::to_string(want) + " (RowCount " + std::to_string(store_.row_count) +
+                                ", NumbersPerRow " + std::to_string(store_.numbers_per_row) + ", MatchThreshold " +
+                                std::to_string(store_.match_threshold) + ", NextRow " +
+                                std::to_string(store_.next_row) + ")");
+        }
+        if (extra_ != nullptr) extra_->check(call_, store_, modelled, got, all_ways);
+    }
+
+    // The rows the model counts in this scoring, within its budget: all of a
+    // small store, else kSampledRows spread from the first row to the last.
+    std::vector<std::int32_t> model_rows() {
+        const std::int32_t rows = store_.row_count > 0 ? store_.row_count : 0;
+        const std::int32_t checked = rows <= kModelRows ? rows : kSampledRows;
+        const std::int64_t cost = std::int64_t{rows} * checked;
+        if (cost > model_budget_) return {};
+        model_budget_ -= cost;
+        std::vector<std::int32_t> list;
+        for (std::int32_t k = 0; k < checked; ++k)
+            list.push_back(checked == rows ? k + 1
+                                           : 1 + static_cast<std::int32_t>(std::int64_t{k} * (rows - 1) /
+                                                                           (checked - 1)));
+        return list;
     }
 
     const brovanta::Api& api_;
     Reader& in_;
     model::Filter filter_;
     model::Store store_;
+    ScoringCheck* extra_;
     std::int64_t budget_ = kScoreBudget;
+    std::int64_t model_budget_ = kModelBudget;
     int call_ = 0;
 };
 
 }  // namespace
 
-void run_one(const std::uint8_t* data, std::size_t size) {
-    {
-        test::Library library;
-        Reader in(data, size);
-        Run(library.api(), in).all();
-    }
-    if (test::Library::is_resident()) fail(0, "the library is still mapped after it was unloaded");
+void run_calls(const brovanta::Api& api, const std::uint8_t* data, std::size_t size, ScoringCheck* extra) {
+    Reader in(data, size);
+    // On the heap: under MemorySanitizer the padding of a Run left on the
+    // stack stays marked uninitialised, and libFuzzer's own string code
+    // (from the uninstrumented C++ library) reuses those slots later.
+    const auto run = std::make_unique<Run>(api, in, extra);
+    run->all();
 }
 
 }  // namespace brovanta::fuzz

@@ -267,6 +267,58 @@ int main(int argc, char** argv) {
         w.judge({1, 2, 3, 4, 5, 6}).score().size(1, 7, 0).judge({1, 3, 5, 7, 9, 11, 13}).score();
         seed("filter-and-store-interleaved", w);
     }
+    {   // Ordered combinations, as a host enumerates a system: long runs of
+        // rows that share all but their last number, over several slices.
+        Writer w;
+        w.size_near(5, -4, 7, 3).append_combinations(316, 1, 12, 7, 0).score().score_all_ways();
+        w.size(210, 6, 2).append_combinations(210, 20, 10, 6, 0).score().score_all_ways();
+        w.size(120, 5, 1).append_combinations(120, 250, 10, 7, 9).score();  // numbers wrap past 255
+        seed("ordered-combinations", w);
+    }
+    {   // Repeated rows, rows with repeats and zero rows after rows of distinct
+        // numbers, so that the boundary between them falls inside a group.
+        Writer w;
+        w.size(300, 7, 4).append_combinations(260, 10, 15, 7, 0).append_repeated(30, {5, 5, 5, 1, 2, 3, 4});
+        w.score().score_all_ways().size(300, 7, 12).score();
+        w.size(64, 7, 0).append_repeated(64, {0, 0, 0, 0, 0, 0, 0}).score().size(65, 7, 48).score();
+        seed("repeated-and-zero-rows", w);
+    }
+    {   // Store sizes on both sides of the 64-row words and the 256-row groups.
+        Writer w;
+        for (int delta : {-1, 0, 1}) w.size_near(1, delta, 7, 2).append_combinations(65, 3, 11, 7, 0).score();
+        for (int delta : {-1, 0, 1}) w.size_near(2, delta, 6, 3).append_many(129, 60, 4).score();
+        w.size_near(4, -1, 7, 3).append_combinations(255, 1, 13, 7, 0).score();
+        w.size_near(4, 1, 7, 3).append_combinations(257, 1, 13, 7, 0).score();
+        seed("word-group-edges", w);
+    }
+    // Every width with every threshold up to it, on 256 rows of distinct
+    // numbers (the one-bit sums of the first group) and one with repeats (the
+    // general sums); as many scorings per seed as the budget allows.
+    for (int width = 1; width <= 7; ++width)
+        for (int from = 0; from <= width; from += 6) {
+            Writer w;
+            w.size(257, width, 0).append_combinations(256, 1, 11, 7, 0).append_repeated(1, {1, 1, 2, 2, 3, 3, 4});
+            for (int threshold = from; threshold <= width && threshold < from + 6; ++threshold)
+                w.size(257, width, threshold).score();
+            seed("width-" + std::to_string(width) + "-thresholds-from-" + std::to_string(from), w);
+        }
+    {   // The largest sizes, which the harness folds: sized and filled, then
+        // shrunk to a store it scores.
+        Writer w;
+        w.size_near(68, 0, 7, 3).append_combinations(4352, 1, 16, 7, 0).size(kMaxRows, 7, 2);
+        w.append_repeated(65536, {1, 2, 3, 4, 5, 6, 7}).size(600, 7, 3).score();
+        seed("folded-sizes", w);
+    }
+    {   // Whole filter scenarios in a few bytes each: every test on with some
+        // classes forbidden, the run test with every other pattern forbidden.
+        Writer w;
+        w.load1_compact(0x1F, 0x2EF7BDEFu, 0, 30, 0, 5, 20).load2_compact(0x5555);
+        w.judge({1, 2, 3, 5, 6, 8, 9}).judge({1, 2, 3, 5, 6, 7, 9}).judge({2, 3, 4, 10, 11, 20});
+        w.judge({1, 2, 4, 5, 7}).judge({1, 3, 5, 7, 9, 11, 13});
+        w.load1_compact(0x10, 0, 0, 0, 0, 0, 0).load2_compact(0x2AAA).judge({1, 2, 3, 5, 6, 7, 9});
+        for (int n = 5; n <= 7; ++n) w.judge_steps(n, 3, 0x1B, 3).judge_steps(n, 250, 0x0F, 9);
+        seed("compact-filter", w);
+    }
     std::printf("wrote %d seeds to %s\n", written, dir.string().c_str());
     return 0;
 }

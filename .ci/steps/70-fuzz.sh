@@ -1,38 +1,75 @@
 #!/usr/bin/env bash
-# Differential fuzzing of call sequences: libFuzzer under ASan+UBSan across the cores, then a run under MemorySanitizer.
+# Differential fuzzing of call sequences: in-process with and without sanitizers, the dlopen target, then MemorySanitizer.
+#
+# The in-process target (the library compiled into the fuzzer, every kernel
+# cross-checked) makes nearly all the executions: without sanitizers for
+# volume, then under ASan+UBSan for memory faults. The dlopen target keeps
+# proving that an unload leaves nothing behind; MSan runs the in-process
+# target once more. Each run starts from a copy of the committed corpus; any
+# crash, timeout, OOM or artifact fails the step. Times in seconds.
 set -euo pipefail
-asan_seconds="${BROVANTA_FUZZ_SECONDS:-100}"
-msan_seconds="${BROVANTA_MSAN_FUZZ_SECONDS:-20}"
+fast_seconds="${BROVANTA_FUZZ_SECONDS:-110}"
+asan_seconds="${BROVANTA_ASAN_FUZZ_SECONDS:-35}"
+unload_seconds="${BROVANTA_UNLOAD_FUZZ_SECONDS:-15}"
+msan_seconds="${BROVANTA_MSAN_FUZZ_SECONDS:-15}"
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
+# A small quarantine keeps ASan's heap from growing into fresh pages on every
+# store that an input sizes; freed memory is still poisoned until reused.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=16}"
+total=0
 
-# run <fuzzer> <work dir> <libFuzzer options...>: fuzzes from a copy of the
-# committed corpus; fails on any finding, whatever libFuzzer's exit status.
+# run <fuzzer> <work dir> <jobs> <libFuzzer options...>: replays the committed
+# corpus once, then fuzzes from a copy of it in <jobs> independent processes
+# (-jobs: no restarts, unlike -fork, which ran at a third of the rate); fails
+# on any finding, whatever libFuzzer's exit status.
 run() {
-  local fuzzer=$1 work=$2
-  shift 2
+  local fuzzer=$1 work=$2 n=$3 seeds=$PWD/fuzz/corpus
+  shift 3
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/artifacts"
   local status=0
-  "$fuzzer" -max_len=8192 -timeout=30 -artifact_prefix="$work/artifacts/" "$@" \
-    "$work/corpus" fuzz/corpus >"$work/log.txt" 2>&1 || status=$?
-  grep -E '^#[0-9]+.*(DONE|cov:)' "$work/log.txt" | tail -n 1 || true
-  grep -E '^Done [0-9]+ runs|^INFO: exiting' "$work/log.txt" | tail -n 1 || true
+  # A seed that fails would only be dropped by the fuzzing runs' first pass.
+  "$fuzzer" -runs=0 "$seeds" >"$work/replay.txt" 2>&1 || status=$?
+  if [ "$status" -eq 0 ]; then
+    (cd "$work" && "$fuzzer" -timeout=30 -artifact_prefix="$work/artifacts/" -jobs="$n" -workers="$n" "$@" \
+      corpus "$seeds" >log.txt 2>&1) || status=$?
+  fi
+  local log runs=0 last
+  for log in "$work"/fuzz-*.log; do
+    last=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
+    echo "  $last"
+    runs=$((runs + $(sed -E 's/^#([0-9]+).*/\1/' <<<"${last:-#0}")))
+  done
+  echo "  $runs executions"
+  total=$((total + runs))
   if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/artifacts")" ]; then
-    echo "fuzzer finding (exit status $status); the log ends:"
-    tail -n 60 "$work/log.txt"
+    echo "fuzzer finding (exit status $status); the logs end:"
+    tail -n 40 "$work/replay.txt" "$work"/fuzz-*.log
     ls -l "$work/artifacts"
     return 1
   fi
 }
 
+cmake --preset fuzz-fast -DBROVANTA_WERROR="${BROVANTA_WERROR:-OFF}"
+cmake --build --preset fuzz-fast --target brovanta_fuzz_in_process
+echo "in-process, no sanitizers: $jobs jobs for $fast_seconds s"
+# Without entropic scheduling: its bookkeeping of rare features took three
+# fifths of the time once the library's many template instances were traced.
+run "$PWD/build/fuzz-fast/brovanta_fuzz_in_process" "$PWD/build/fuzz-fast/run" "$jobs" -max_len=128 -entropic=0 \
+  -max_total_time="$fast_seconds"
+
 cmake --preset fuzz -DBROVANTA_WERROR="${BROVANTA_WERROR:-OFF}"
 cmake --build --preset fuzz
-echo "ASan+UBSan: $jobs jobs for $asan_seconds s"
-run build/fuzz/brovanta_fuzz build/fuzz/run -fork="$jobs" -ignore_crashes=0 -ignore_timeouts=0 \
-  -ignore_ooms=0 -max_total_time="$asan_seconds"
+echo "in-process, ASan+UBSan: $jobs jobs for $asan_seconds s"
+run "$PWD/build/fuzz/brovanta_fuzz_in_process" "$PWD/build/fuzz/run-in-process" "$jobs" -max_len=128 \
+  -max_total_time="$asan_seconds"
+echo "load and unload, ASan+UBSan: $jobs jobs for $unload_seconds s"
+run "$PWD/build/fuzz/brovanta_fuzz" "$PWD/build/fuzz/run" "$jobs" -max_len=8192 -max_total_time="$unload_seconds"
 
 cmake --preset msan -DBROVANTA_WERROR="${BROVANTA_WERROR:-OFF}"
-cmake --build --preset msan
-echo "MSan: 1 job for $msan_seconds s"
-run build/msan/brovanta_fuzz build/msan/run -max_total_time="$msan_seconds"
+cmake --build --preset msan --target brovanta_fuzz_in_process
+echo "in-process, MSan: 1 job for $msan_seconds s"
+run "$PWD/build/msan/brovanta_fuzz_in_process" "$PWD/build/msan/run" 1 -max_len=128 -max_total_time="$msan_seconds"
+
+echo "executions in all: $total, no finding"

@@ -9,6 +9,12 @@
 #include "filter/settings.hpp"
 #include "reduce/store.hpp"
 
+#if defined(BROVANTA_FUZZING)
+#include <memory>
+
+#include "interface/fuzzing.hpp"
+#endif
+
 namespace {
 
 using brovanta::filter::FilterSettings;
@@ -92,3 +98,15 @@ BROVANTA_API void BROVANTA_CALL GetParameters1(
 }
 
 }  // extern "C"
+
+#if defined(BROVANTA_FUZZING)
+// Fuzzing builds compile the library into the fuzzer, which cannot unload it
+// between inputs; this puts the module state back to what a fresh load finds.
+void brovanta::interface::reset_for_fuzzing() noexcept {
+    g_settings = FilterSettings{};
+    std::destroy_at(&g_store);
+    std::construct_at(&g_store);
+}
+
+brovanta::reduce::RowStore& brovanta::interface::store_for_fuzzing() noexcept { return g_store; }
+#endif

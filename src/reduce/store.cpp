@@ -2,27 +2,16 @@
 #include "reduce/store.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 
+#include "reduce/fatal.hpp"
 #include "reduce/linear.hpp"
 #include "reduce/scoring.hpp"
 
 namespace brovanta::reduce {
 namespace {
-
-// The one failure the library meets. The host cannot be handed a partly sized
-// store, and no export reports errors, so the process ends here with a line
-// naming the library and the size that was asked for.
-[[noreturn]] void fail_sizing(std::int32_t row_count) noexcept {
-    std::fprintf(stderr, "brovanta: out of memory: cannot size the row store for %ld rows\n",
-                 static_cast<long>(row_count));
-    std::fflush(stderr);
-    std::abort();
-}
 
 // Words per number and plane for `row_count` rows: one bit per row, rounded
 // up to whole groups so that every kernel step is a full aligned group.
