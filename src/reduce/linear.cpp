@@ -581,10 +581,11 @@ RepeatedPlan plan_repeated(int width, std::int64_t rows, std::int64_t distinct_r
     double probes = 1;
     for (int p = 0; p < width; ++p) probes *= 1 + q;
     probes -= 1;
-    // A row read 1.5, a probe 4, a slot cleared 0.1, a group's subsets 40,
-    // a pair of groups in their scan 3 per position.
-    const double subsets_cost = passes * (n * 1.5 + static_cast<double>(distinct_rows) * probes * 4.0 + slots * 0.1) +
-                                g * static_cast<double>(1 << support) * 40.0 + batches * g * (width + 2) * 3.0;
+    // A row read 1.5, a probe 6, a slot cleared 0.1, a group's subsets 60,
+    // a pair of groups in their scan 3 per position (fitted to the call on
+    // 100,000 draws with 1,900 groups over 1..12: about 9 ms for the groups).
+    const double subsets_cost = passes * (n * 1.5 + static_cast<double>(distinct_rows) * probes * 6.0 + slots * 0.1) +
+                                g * static_cast<double>(1 << support) * 60.0 + batches * g * (width + 2) * 3.0;
     if (subsets_cost < scan_cost) return {true, static_cast<std::uint64_t>(passes), subsets_cost};
     return {false, static_cast<std::uint64_t>(batches), scan_cost};
 }
