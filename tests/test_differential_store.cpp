@@ -30,6 +30,8 @@ enum class Kind {
     Blocks,    // a long run of one row, then a shorter run of another
     Ordered,   // 7-subsets of 1..12 in order, as hosts enumerate them, a repeated row now and then
     Prefixes,  // groups of rows that keep their first two numbers, over all of 0..255
+    Twins,     // distinct rows and rows with their first number doubled (or tripled), from 1..12 and from 0..255
+    FewTwins,  // distinct rows from 0..255, one in twenty-five with its first number doubled, from 0..31
 };
 
 enum class Fill {
@@ -111,6 +113,20 @@ public:
                     for (int p = 2; p < 7; ++p) last_[p] = tail[p];
                 }
                 return last_;
+            case Kind::Twins: {
+                // Wide twins give many groups with many subsets each; rows of
+                // seven from 1..12 have all their numbers in some group.
+                Row r = pick < 30 || pick >= 75 ? distinct_row(rng, 0, 255) : distinct_row(rng, 1, 12);
+                if (pick < 45) r[1] = r[0];
+                if (pick < 8 || (pick >= 40 && pick < 45)) r[2] = r[0];
+                return r;
+            }
+            case Kind::FewTwins: {
+                if (pick >= 4) return distinct_row(rng, 0, 255);
+                Row r = distinct_row(rng, 0, 31);
+                r[1] = r[0];
+                return r;
+            }
             case Kind::Blocks: return index < rows / 10 * 9 ? Row{1, 2, 3, 4, 5, 6, 7} : Row{8, 9, 10, 11, 12, 13, 14};
             case Kind::Sparse:
                 if (pick < 2) return Row{};
@@ -170,6 +186,14 @@ const std::vector<Scenario> kScenarios = {
     {"shrunk to 65, refilled narrow", 65, Kind::Narrow, Fill::All, 2, false, kAnyWidth, kSmallThreshold},
     {"grown to 340: narrow rows, old rows, zeros", 340, Kind::Narrow, Fill::Partial, 3, false, kAnyWidth,
      kSmallThreshold},
+    // Around 16 and 33 groups of rows with repeats (their scan takes 32 a
+    // pass), and over a thousand whose subsets fill several tables in turn.
+    {"40 twins", 40, Kind::Twins, Fill::All, 6, true, kAnyWidth, kAnyThreshold},
+    {"75 twins", 75, Kind::Twins, Fill::All, 6, true, kAnyWidth, kAnyThreshold},
+    {"2500 twins", 2500, Kind::Twins, Fill::All, 4, false, {5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 9}},
+    // Few groups of many subsets among many rows: the subsets' tables, more
+    // than one of them where a test build caps the counting memory.
+    {"6000 with few twins", 6000, Kind::FewTwins, Fill::All, 2, false, {6, 7}, {1, 2, 3, 4}},
     // Every number 0..255 in use over more than 4096 rows, so the rows are
     // scored in several slices of words; three positions keep the model quick.
     {"4200 sparse, three positions", 4200, Kind::Sparse, Fill::All, 1, false, {3}, {0, 1, 2, 3, 4, 8}},

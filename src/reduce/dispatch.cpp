@@ -172,9 +172,11 @@ double linear_cost(const StoreShape& shape) noexcept {
                         .cost;
     if (shape.repeated_groups > 0) {
         const double repeated = n - static_cast<double>(shape.distinct_rows);
-        const double batches = linear::ceil_div(static_cast<double>(shape.repeated_groups), 32.0);
         const auto depth = static_cast<double>(std::bit_width(static_cast<std::uint64_t>(repeated) + 2));  // log2, roughly
-        cost += repeated * depth * 3.0 + batches * n * (shape.width + 2) * 2.0;
+        cost += repeated * depth * 3.0 + linear::plan_repeated(shape.width, shape.rows, shape.distinct_rows,
+                                                               shape.repeated_groups, shape.values_in_use,
+                                                               shape.group_values, shape.counter_bytes)
+                                             .cost;
     }
     return cost;
 }

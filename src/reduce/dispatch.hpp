@@ -36,6 +36,7 @@ struct StoreShape {
     int values_in_use;              // distinct numbers among the rows of distinct numbers, 0..256
     std::int64_t distinct_rows;     // rows whose compared numbers are all different
     std::int64_t repeated_groups;   // distinct rows among the others (equal as multisets)
+    int group_values;               // numbers in use that stand in some group of those
     std::int64_t counter_bytes;     // the linear method's counting memory
     bool planes_sized;              // whether the sizing gave the store room for the planes
     Kernels kernels;                // the kernels the planes would run on

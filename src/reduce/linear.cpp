@@ -1,4 +1,4 @@
-// The linear-time scoring: rows of distinct numbers by subset counts, rows with repeats grouped and scanned.
+// The linear-time scoring: rows of distinct numbers by subset counts, rows with repeats grouped, by weighted subsets or a scan.
 //
 // For rows a and b of distinct numbers the shared count is |A ∩ B|. With c(X)
 // the number of such rows containing the set X, the moment
@@ -13,12 +13,15 @@
 // Rows with a repeated number (rows of zeros among them) have multiset
 // overlaps. They are few in what hosts score, and often equal (a store sized
 // larger than it was filled holds millions of zero rows), so equal ones are
-// grouped and each group is compared with every row, eight groups per pass,
-// its counts added to the other rows and its own count written to each member.
+// grouped. The groups meet the rows of distinct numbers through tables of
+// their weighted subsets (below) and each other by a scan, 32 groups per
+// pass; where that does not pay or fit, each group is scanned against every
+// row. A group's count is written to each member.
 #include "reduce/linear.hpp"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -281,6 +284,15 @@ void score_distinct(const Job& job, const Survey& survey, std::uint8_t* memory) 
 typedef std::uint64_t Batch __attribute__((vector_size(32)));  // 32 bytes, one per group
 constexpr std::size_t kBatchGroups = sizeof(Batch);
 
+// Byte t of table[v]: how often v stands in group first + t.
+void fill_batch(Batch* table, const Groups& groups, std::size_t first, std::size_t batch, int width) noexcept {
+    std::memset(table, 0, 256 * sizeof(Batch));
+    for (std::size_t t = 0; t < batch; ++t) {
+        const std::uint64_t key = groups.keys[first + t];
+        for (int p = 0; p < width; ++p) ++reinterpret_cast<std::uint8_t*>(&table[(key >> (8 * p)) & 0xFF])[t];
+    }
+}
+
 template <int W>
 void score_repeated(const Job& job, const Groups& groups, std::uint8_t* memory) {
     const auto n = static_cast<std::size_t>(job.row_count);
@@ -289,15 +301,10 @@ void score_repeated(const Job& job, const Groups& groups, std::uint8_t* memory) 
     const Batch top = Batch{} + 0x8080808080808080u;
     for (std::size_t first = 0; first < groups.count; first += kBatchGroups) {
         const std::size_t batch = std::min(kBatchGroups, groups.count - first);
-        std::memset(table, 0, 256 * sizeof(Batch));
+        fill_batch(table, groups, first, batch, job.width);
         std::uint32_t size[kBatchGroups] = {}, hits[kBatchGroups] = {};
         bool single = true;  // every group of the batch one row: a hit adds 1
         for (std::size_t t = 0; t < batch; ++t) {
-            const std::uint64_t key = groups.keys[first + t];
-            for (int p = 0; p < job.width; ++p) {
-                auto* bytes = reinterpret_cast<std::uint8_t*>(&table[(key >> (8 * p)) & 0xFF]);
-                ++bytes[t];
-            }
             size[t] = groups.value[first + t];
             single = single && size[t] == 1;
         }
@@ -339,6 +346,195 @@ void score_repeated(const Job& job, const Groups& groups, std::uint8_t* memory) 
             job.counts[j] = static_cast<std::int32_t>(groups.value[groups.find(job.row_keys[j])]);
 }
 
+
+// Rows with repeats against the rows of distinct numbers by subset counts.
+// For a row A of distinct numbers and a group whose numbers u stand m_u
+// times, the shared count is w(A ∩ U), the sum of m_u over the group's
+// numbers in A. With g(T) = [w(T) >= need] over the subsets T of U and f its
+// Möbius transform, f(T) = sum over T' ⊆ T of (-1)^(|T| - |T'|) g(T'), a hit
+// is the sum of f(T) over the subsets T of A ∩ U. So the row gains the sum
+// over its subsets T of F(T) = sum over the groups of size × f(T), and a
+// group gains the sum over T of f(T) c(T), c(T) the rows of distinct numbers
+// holding T: one table keyed by the groups' subsets serves both directions.
+// No row of distinct numbers holds a number out of use, so a group's subsets
+// are taken over its numbers in use alone (a zero group often has none).
+struct Entry {
+    std::uint64_t key;     // the subset's ranks ascending, a byte each, its size in byte 7; 0: empty
+    std::uint32_t weight;  // F(T), modulo 2^32 like the accumulators
+    std::uint32_t rows;    // c(T)
+};
+static_assert(sizeof(Entry) == 16);
+
+// The least table, 8 KiB: the scan of the groups against each other then
+// finds the room for its own table in the same place.
+constexpr std::size_t kLeastSlots = 512;
+
+// A group's numbers in use, their ranks ascending, and f over the masks of them.
+struct Support {
+    int size = 0;
+    std::array<std::uint8_t, 7> rank{};
+    std::array<std::int32_t, 64> f{};  // a row with a repeat has at most six different numbers
+};
+
+Support support_of(std::uint64_t key, int width, int need, const Survey& survey) noexcept {
+    Support s;
+    std::array<int, 7> times{};
+    std::uint64_t previous = 256;
+    for (int p = 0; p < width; ++p) {
+        const std::uint64_t v = (key >> (8 * p)) & 0xFF;  // ascending: equal numbers stand together
+        if (survey.in_use[static_cast<std::size_t>(v)]) {
+            if (v != previous) s.rank[static_cast<std::size_t>(s.size++)] = survey.rank[static_cast<std::size_t>(v)];
+            ++times[static_cast<std::size_t>(s.size - 1)];
+        }
+        previous = v;
+    }
+    // Ascending numbers have descending ranks.
+    std::reverse(s.rank.begin(), s.rank.begin() + s.size);
+    std::reverse(times.begin(), times.begin() + s.size);
+    const unsigned masks = 1u << s.size;
+    for (unsigned m = 0; m < masks; ++m) {
+        int w = 0;
+        for (int b = 0; b < s.size; ++b) w += ((m >> b) & 1) != 0 ? times[static_cast<std::size_t>(b)] : 0;
+        s.f[m] = w >= need ? 1 : 0;
+    }
+    for (int b = 0; b < s.size; ++b)
+        for (unsigned m = 0; m < masks; ++m)
+            if (((m >> b) & 1) != 0) s.f[m] -= s.f[m ^ (1u << b)];
+    return s;
+}
+
+// key[mask] for every subset of rank[0..size) (ascending): a mask's key is
+// that of the mask without its highest bit, with that bit's rank on top.
+void subset_keys(const std::uint8_t* rank, int size, std::uint64_t* key) noexcept {
+    key[0] = 0;
+    for (unsigned m = 1; m < (1u << size); ++m) {
+        const int high = std::bit_width(m) - 1;
+        const std::uint64_t below = key[m ^ (1u << high)];
+        key[m] = below + (std::uint64_t{rank[high]} << (8 * (below >> 56))) + (std::uint64_t{1} << 56);
+    }
+}
+
+struct SubsetTable {
+    Entry* entry;
+    std::size_t mask;
+
+    Entry* find(std::uint64_t key) const noexcept {
+        for (auto s = static_cast<std::size_t>(mix(key)) & mask;; s = (s + 1) & mask) {
+            if (entry[s].key == key) return &entry[s];
+            if (entry[s].key == 0) return nullptr;
+        }
+    }
+    Entry& insert(std::uint64_t key, std::size_t& filled) const noexcept {
+        auto s = static_cast<std::size_t>(mix(key)) & mask;
+        for (; entry[s].key != key; s = (s + 1) & mask)
+            if (entry[s].key == 0) {
+                entry[s].key = key;
+                ++filled;
+                break;
+            }
+        return entry[s];
+    }
+};
+
+// The group counts ahead of the tables in the memory past the groups.
+std::size_t group_count_bytes(std::size_t groups) noexcept { return align_up(groups * sizeof(std::uint32_t)); }
+
+// `bytes` past the groups, of which the tables use at most `table_bytes`
+// (below all of them only where a test build caps the counting memory).
+void score_repeated_subsets(const Job& job, const Survey& survey, const Groups& groups, std::uint8_t* memory,
+                            std::size_t bytes, std::size_t table_bytes) noexcept {
+    const auto n = static_cast<std::size_t>(job.row_count);
+    const int width = job.width;
+    auto* acc = reinterpret_cast<std::uint32_t*>(job.counts);
+    auto* group_count = reinterpret_cast<std::uint32_t*>(memory);
+    std::uint8_t* tables = memory + group_count_bytes(groups.count);
+    const std::size_t room = std::min(bytes - group_count_bytes(groups.count), table_bytes);
+    std::size_t slots = kLeastSlots;
+    while (slots * 2 * sizeof(Entry) <= room) slots *= 2;
+    const SubsetTable table{reinterpret_cast<Entry*>(tables), slots - 1};
+    std::fill(group_count, group_count + groups.count, 0u);
+
+    std::uint64_t key_of[128];  // a row of seven distinct numbers has 128 subsets
+    for (std::size_t first = 0; first < groups.count;) {
+        // As many groups as the table holds at half load.
+        std::memset(table.entry, 0, slots * sizeof(Entry));
+        std::array<bool, 256> standing{};  // ranks in the pass's groups
+        std::size_t filled = 0, last = first;
+        int widest = 0;
+        for (; last < groups.count; ++last) {
+            const Support s = support_of(groups.keys[last], width, job.need, survey);
+            const unsigned masks = 1u << s.size;
+            std::size_t adds = 0;
+            for (unsigned m = 1; m < masks; ++m) adds += s.f[m] != 0 ? 1 : 0;
+            if (last > first && filled + adds > slots / 2) break;
+            subset_keys(s.rank.data(), s.size, key_of);
+            const std::uint32_t size = groups.value[last];
+            for (unsigned m = 1; m < masks; ++m)
+                if (s.f[m] != 0) table.insert(key_of[m], filled).weight += size * static_cast<std::uint32_t>(s.f[m]);
+            for (int b = 0; b < s.size; ++b) standing[s.rank[static_cast<std::size_t>(b)]] = true;
+            widest = std::max(widest, s.size);
+        }
+        if (filled > 0) {
+            for (std::size_t i = 1; i <= n; ++i) {
+                const std::uint64_t key = job.row_keys[i];
+                if ((key & kRepeatedFlag) != 0) continue;
+                std::uint8_t rank[8];
+                int size = 0;
+                for (int p = 0; p < width; ++p) {
+                    const auto r = static_cast<std::uint8_t>(key >> (8 * p));
+                    rank[size] = r;
+                    size += standing[r] ? 1 : 0;
+                }
+                if (size == 0) continue;
+                subset_keys(rank, size, key_of);
+                std::uint32_t gained = 0;
+                for (unsigned m = 1; m < (1u << size); ++m) {
+                    if (static_cast<int>(key_of[m] >> 56) > widest) continue;
+                    if (Entry* e = table.find(key_of[m])) {
+                        gained += e->weight;
+                        ++e->rows;
+                    }
+                }
+                acc[i] += gained;
+            }
+            for (std::size_t g = first; g < last; ++g) {
+                const Support s = support_of(groups.keys[g], width, job.need, survey);
+                subset_keys(s.rank.data(), s.size, key_of);
+                std::uint32_t hits = 0;
+                for (unsigned m = 1; m < (1u << s.size); ++m)
+                    if (s.f[m] != 0) hits += static_cast<std::uint32_t>(s.f[m]) * table.find(key_of[m])->rows;
+                group_count[g] += hits;
+            }
+        }
+        first = last;
+    }
+
+    // The groups against each other, 32 per pass as in the scan below, each
+    // hit adding the other group's size.
+    auto* batch_table = reinterpret_cast<Batch*>(tables);
+    const Batch bias = Batch{} + static_cast<std::uint64_t>(128 - job.need) * 0x0101010101010101u;
+    const Batch top = Batch{} + 0x8080808080808080u;
+    for (std::size_t first = 0; first < groups.count; first += kBatchGroups) {
+        const std::size_t batch = std::min(kBatchGroups, groups.count - first);
+        fill_batch(batch_table, groups, first, batch, width);
+        std::uint32_t hits[kBatchGroups] = {};
+        for (std::size_t h = 0; h < groups.count; ++h) {
+            const std::uint64_t key = groups.keys[h];
+            Batch shared = batch_table[key & 0xFF];
+            for (int q = 1; q < width; ++q) shared += batch_table[(key >> (8 * q)) & 0xFF];
+            const Batch reached = (shared + bias) & top;
+            const std::uint32_t size = groups.value[h];
+            for (std::size_t lane = 0; lane < kBatchGroups / 8; ++lane)
+                for (std::uint64_t bits = reached[lane]; bits != 0; bits &= bits - 1)
+                    hits[lane * 8 + static_cast<std::size_t>(__builtin_ctzll(bits) / 8)] += size;
+        }
+        for (std::size_t t = 0; t < batch; ++t) group_count[first + t] += hits[t];
+    }
+    for (std::size_t j = 1; j <= n; ++j)
+        if ((job.row_keys[j] & kRepeatedFlag) != 0)
+            job.counts[j] = static_cast<std::int32_t>(group_count[groups.find(job.row_keys[j])]);
+}
+
 }  // namespace
 
 std::int64_t subsets_per_row(int width, int need) noexcept {
@@ -362,6 +558,36 @@ SubsetPlan plan_subsets(int values_in_use, int width, int k, std::int64_t rows, 
     const double hash_cost = hash_passes * (2 * occurrences * 2.5 + static_cast<double>(slots) * 0.1) + occurrences * 20;
     if (dense_cost <= hash_cost) return {true, static_cast<std::uint64_t>(dense_passes), dense_cost};
     return {false, static_cast<std::uint64_t>(hash_passes), hash_cost};
+}
+
+RepeatedPlan plan_repeated(int width, std::int64_t rows, std::int64_t distinct_rows, std::int64_t groups,
+                           int values_in_use, int group_values, std::int64_t memory_bytes) noexcept {
+    const auto g = static_cast<double>(groups);
+    const auto n = static_cast<double>(rows);
+    const double batches = ceil_div(g, static_cast<double>(kBatchGroups));
+    // Nanoseconds, roughly: a group and a row in the scan 2 per position.
+    const double scan_cost = batches * n * (width + 2) * 2.0;
+    const auto counts = static_cast<std::int64_t>(group_count_bytes(static_cast<std::size_t>(groups)));
+    if (memory_bytes - counts < static_cast<std::int64_t>(kLeastSlots * sizeof(Entry)))
+        return {false, static_cast<std::uint64_t>(batches), scan_cost};
+    double slots = kLeastSlots;
+    while (slots * 2 * sizeof(Entry) <= static_cast<double>(memory_bytes - counts)) slots *= 2;
+    const int support = std::min(width - 1, group_values);
+    const double entries = g * static_cast<double>((1 << support) - 1);  // at most
+    const double passes = std::max(1.0, ceil_div(entries, slots / 2));
+    // Subsets a row of distinct numbers probes: those of its numbers that
+    // stand in groups, (1 + q)^width - 1 for a share q of the numbers in use.
+    const double q = values_in_use > 0 ? static_cast<double>(group_values) / values_in_use : 0.0;
+    double probes = 1;
+    for (int p = 0; p < width; ++p) probes *= 1 + q;
+    probes -= 1;
+    // A row read 1.5, a probe 6, a slot cleared 0.1, a group's subsets 60,
+    // a pair of groups in their scan 3 per position (fitted to the call on
+    // 100,000 draws with 1,900 groups over 1..12: about 9 ms for the groups).
+    const double subsets_cost = passes * (n * 1.5 + static_cast<double>(distinct_rows) * probes * 6.0 + slots * 0.1) +
+                                g * static_cast<double>(1 << support) * 60.0 + batches * g * (width + 2) * 3.0;
+    if (subsets_cost < scan_cost) return {true, static_cast<std::uint64_t>(passes), subsets_cost};
+    return {false, static_cast<std::uint64_t>(batches), scan_cost};
 }
 
 std::uint64_t row_key_bytes(std::int64_t row_count) noexcept {
@@ -396,7 +622,10 @@ Survey survey_rows(const Job& job) noexcept {
     // rank: the counters are met in order rather than at random.
     int next = survey.values_in_use;
     for (std::size_t v = 0; v < 256; ++v)
-        if (seen[v]) survey.rank[v] = static_cast<std::uint8_t>(--next);
+        if (seen[v]) {
+            survey.rank[v] = static_cast<std::uint8_t>(--next);
+            survey.in_use[v] = true;
+        }
     return survey;
 }
 
@@ -431,6 +660,11 @@ Survey prepare(const Job& job, const Survey& surveyed) noexcept {
     for (std::size_t i = 1; i <= n; ++i)
         if ((job.row_keys[i] & kRepeatedFlag) != 0) ++groups.value[groups.find(job.row_keys[i])];
     survey.repeated_groups = static_cast<std::int64_t>(count);
+    std::array<bool, 256> standing{};
+    for (std::size_t g = 0; g < count; ++g)
+        for (int p = 0; p < width; ++p) standing[(groups.keys[g] >> (8 * p)) & 0xFF] = true;
+    survey.group_values = 0;
+    for (std::size_t v = 0; v < 256; ++v) survey.group_values += standing[v] && survey.in_use[v] ? 1 : 0;
     survey.counter_bytes = static_cast<std::int64_t>(job.work_bytes - groups.bytes());
     return survey;
 }
@@ -454,6 +688,14 @@ void score(const Job& job, const Survey& survey) noexcept {
     if (groups.count > 0) {
         // A row of one number never repeats it: widths from 2 on only.
         std::uint8_t* memory = job.work + groups.bytes();
+        const std::size_t room = job.work_bytes - groups.bytes();
+        const RepeatedPlan plan =
+            plan_repeated(job.width, job.row_count, survey.distinct_rows, survey.repeated_groups, survey.values_in_use,
+                          survey.group_values, static_cast<std::int64_t>(room));
+        if (plan.subsets) {
+            score_repeated_subsets(job, survey, groups, memory, room, static_cast<std::size_t>(survey.counter_bytes));
+            return;
+        }
         switch (job.width) {
             case 2: score_repeated<2>(job, groups, memory); break;
             case 3: score_repeated<3>(job, groups, memory); break;

@@ -33,6 +33,24 @@ SubsetPlan plan_subsets(int values_in_use, int width, int k, std::int64_t rows, 
 // Subset visits per row for subset sizes need..width: sum of C(width, k).
 std::int64_t subsets_per_row(int width, int need) noexcept;
 
+// How the groups of rows with repeats are scored: against the rows of
+// distinct numbers through tables of their weighted subsets, `passes` tables
+// one after the other, and against each other by the scan; or, where the
+// memory past the groups cannot hold a group's count each and the tables,
+// every group against every row by the scan.
+struct RepeatedPlan {
+    bool subsets;
+    std::uint64_t passes;
+    double cost;  // estimated nanoseconds, for the cost model
+};
+
+// The plan for `groups` groups of rows with repeats among `rows` rows, of
+// which `distinct_rows` have distinct numbers, `group_values` of the
+// `values_in_use` numbers of those standing in some group, with
+// `memory_bytes` past the groups. Used by the scoring and the cost model.
+RepeatedPlan plan_repeated(int width, std::int64_t rows, std::int64_t distinct_rows, std::int64_t groups,
+                           int values_in_use, int group_values, std::int64_t memory_bytes) noexcept;
+
 // What prepare() learnt about the rows, for the cost model and for score().
 struct Survey {
     int values_in_use = 0;            // distinct numbers among the rows of distinct numbers
@@ -40,8 +58,10 @@ struct Survey {
     std::int64_t repeated_rows = 0;   // the others
     std::int64_t repeated_groups = 0; // distinct multisets among the others
     std::int64_t counter_bytes = 0;   // work memory left for the subset counters
+    int group_values = 0;             // numbers in use that stand in some group
     std::array<std::uint8_t, 256> rank{};  // each number's rank among those in use, highest first
     std::array<bool, 256> anywhere{};      // the numbers at the compared positions of any row
+    std::array<bool, 256> in_use{};        // the numbers in use (those with a rank)
 };
 
 struct Job {

@@ -284,6 +284,7 @@ std::int32_t RowStore::score_by(const ScoringMethod* method, Kernels kernels) no
         shape.values_in_use = survey.values_in_use;
         shape.distinct_rows = survey.distinct_rows;
         shape.repeated_groups = std::min<std::int64_t>(survey.repeated_rows, 1);
+        shape.group_values = 0;
         shape.counter_bytes = static_cast<std::int64_t>(job.work_bytes);
         shape.planes_sized = true;
         shape.kernels = kernels;
@@ -293,6 +294,7 @@ std::int32_t RowStore::score_by(const ScoringMethod* method, Kernels kernels) no
             survey = linear::prepare(job, survey);
             prepared = true;
             shape.repeated_groups = survey.repeated_groups;
+            shape.group_values = survey.group_values;
             shape.counter_bytes = survey.counter_bytes;
             chosen = choose_method(shape);
         }
