@@ -95,3 +95,11 @@ endforeach()
 if(engine_count GREATER scoring_count)
   message(FATAL_ERROR "the engine needs ${engine_count} tickets, the scoring ${scoring_count}")
 endif()
+
+# The whole game with every test off is every 6 of 1..20 (C(20,6) = 38,760):
+# each row meets as many others in four or more numbers, so the counts tie
+# and the lowest row wins. The store is large enough for the linear method.
+run_demo(out --n 20 --no-even-count --no-sum --no-low-count --no-span --no-runs --no-filter --no-wheel
+         --whole-game)
+expect("${out}" "the 38,760 combinations of 6 from 1 to 20 that pass the filter" "the whole game's size")
+expect("${out}" "at least 4 shared numbers\\) in [^:]+: best row 1\n" "the tie going to row 1")

@@ -537,12 +537,6 @@ void score_repeated_subsets(const Job& job, const Survey& survey, const Groups& 
 
 }  // namespace
 
-std::int64_t subsets_per_row(int width, int need) noexcept {
-    std::int64_t visits = 0;
-    for (int k = std::max(need, 1); k <= width; ++k) visits += static_cast<std::int64_t>(binomial(width, k));
-    return visits;
-}
-
 SubsetPlan plan_subsets(int values_in_use, int width, int k, std::int64_t rows, std::int64_t counter_bytes) noexcept {
     const double total = static_cast<double>(binomial(values_in_use, k));
     const double counters = static_cast<double>(counter_bytes / static_cast<std::int64_t>(sizeof(std::uint32_t)));

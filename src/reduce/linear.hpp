@@ -30,9 +30,6 @@ struct SubsetPlan {
 // the scoring and by the cost model, so that both count the same passes.
 SubsetPlan plan_subsets(int values_in_use, int width, int k, std::int64_t rows, std::int64_t counter_bytes) noexcept;
 
-// Subset visits per row for subset sizes need..width: sum of C(width, k).
-std::int64_t subsets_per_row(int width, int need) noexcept;
-
 // How the groups of rows with repeats are scored: against the rows of
 // distinct numbers through tables of their weighted subsets, `passes` tables
 // one after the other, and against each other by the scan; or, where the
