@@ -1,4 +1,4 @@
-# Source-based coverage (clang): BROVANTA_COVERAGE instruments every target; the coverage step reads the profiles.
+# Source-based coverage (clang): BROVANTA_COVERAGE instruments the library's code; the coverage step reads the profiles.
 option(BROVANTA_COVERAGE "Build with clang's source-based coverage instrumentation" OFF)
 if(BROVANTA_COVERAGE)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -7,6 +7,14 @@ if(BROVANTA_COVERAGE)
   # Counters relocated at run time, so that the profile file can be mapped and
   # written as the program runs (LLVM_PROFILE_FILE with %c): the exhaustion
   # tests end their children with abort(), which runs no exit handler.
-  add_compile_options(-fprofile-instr-generate -fcoverage-mapping -mllvm -runtime-counter-relocation)
-  add_link_options(-fprofile-instr-generate)
+  # Only the library's code is instrumented (the library targets, and the
+  # programs that compile its sources in): counting every step of the tests'
+  # literal model made the store suites fifty times slower, for figures that
+  # only cover src/ anyway.
+  # Only those link the profile runtime: in a program without instrumented
+  # code it complains on the error stream, which the tests read. Each process
+  # writes a profile of its own (%p in the coverage preset): processes sharing
+  # one mapped file would contend on every counter.
+  set(BROVANTA_COVERAGE_OPTIONS -fprofile-instr-generate -fcoverage-mapping "SHELL:-mllvm -runtime-counter-relocation")
+  set(BROVANTA_COVERAGE_LINK_OPTIONS -fprofile-instr-generate)
 endif()

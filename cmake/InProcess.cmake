@@ -18,6 +18,10 @@ target_compile_definitions(brovanta_in_process
   PUBLIC BROVANTA_FUZZING=1 $<TARGET_PROPERTY:brovanta,COMPILE_DEFINITIONS>)
 target_compile_options(brovanta_in_process PRIVATE $<TARGET_PROPERTY:brovanta,COMPILE_OPTIONS>)
 target_include_directories(brovanta_in_process PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
+if(BROVANTA_COVERAGE)
+  # The programs that take the library's code in link its profile runtime.
+  target_link_options(brovanta_in_process INTERFACE ${BROVANTA_COVERAGE_LINK_OPTIONS})
+endif()
 if(BROVANTA_BUILD_FUZZ)
   # libFuzzer's edge counters in the library itself. Without comparison
   # tracing: the scoring's loop bounds would call the tracer on every step (half
