@@ -177,9 +177,12 @@ private:
         budget_ -= rows * rows;
         const std::int32_t got = api_.Optimizacija();
         const std::vector<std::int32_t> modelled = model_rows();
-        for (std::int32_t r : modelled)
-            store_.cover_counts[static_cast<std::size_t>(r)] = model_cover_count(store_, r);
-        if (rows == 0 || static_cast<std::int64_t>(modelled.size()) == rows) {
+        // Every row modelled: model_score counts them all, each pair once.
+        const bool all_rows = rows == 0 || static_cast<std::int64_t>(modelled.size()) == rows;
+        if (!all_rows)
+            for (std::int32_t r : modelled)
+                store_.cover_counts[static_cast<std::size_t>(r)] = model_cover_count(store_, r);
+        if (all_rows) {
             const std::int32_t want = model_score(store_);
             if (got != want)
                 fail(call_, "Optimizacija() returned " + std::to_string(got) + ", the model says " +

@@ -17,7 +17,8 @@ namespace brovanta::fuzz {
 // that the library's answer does not.
 std::int32_t model_cover_count(const model::Store& model, std::int32_t row);
 
-// What model.score() returns and writes: every row's count, then the best row.
+// What model.score() returns and writes: every row's count, then the best row (each pair of rows
+// counted once, for both).
 std::int32_t model_score(model::Store& model);
 
 }  // namespace brovanta::fuzz

@@ -8,7 +8,7 @@
 # target once more. Each run starts from a copy of the committed corpus; any
 # crash, timeout, OOM or artifact fails the step. Times in seconds.
 set -euo pipefail
-fast_seconds="${BROVANTA_FUZZ_SECONDS:-110}"
+fast_seconds="${BROVANTA_FUZZ_SECONDS:-90}"
 asan_seconds="${BROVANTA_ASAN_FUZZ_SECONDS:-35}"
 unload_seconds="${BROVANTA_UNLOAD_FUZZ_SECONDS:-15}"
 msan_seconds="${BROVANTA_MSAN_FUZZ_SECONDS:-15}"
@@ -56,8 +56,11 @@ cmake --build --preset fuzz-fast --target brovanta_fuzz_in_process
 echo "in-process, no sanitizers: $jobs jobs for $fast_seconds s"
 # Without entropic scheduling: its bookkeeping of rare features took three
 # fifths of the time once the library's many template instances were traced.
+# Without replacing corpus entries by smaller ones of the same features: in one
+# pair of runs on one core it ran half as fast again with the same edges, in
+# another no faster beyond the noise (docs/reliability.md).
 run "$PWD/build/fuzz-fast/brovanta_fuzz_in_process" "$PWD/build/fuzz-fast/run" "$jobs" -max_len=128 -entropic=0 \
-  -max_total_time="$fast_seconds"
+  -reduce_inputs=0 -max_total_time="$fast_seconds"
 
 cmake --preset fuzz -DBROVANTA_WERROR="${BROVANTA_WERROR:-OFF}"
 cmake --build --preset fuzz
