@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "brovanta/wheel.hpp"
+#include "random.hpp"
 #include "space.hpp"
+#include "symmetric.hpp"
 
 namespace brovanta::wheel {
 
@@ -19,45 +21,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// xoshiro256** seeded through splitmix64: the same numbers on every platform,
-// which the standard distributions do not promise.
-class Rng {
-public:
-    explicit Rng(std::uint64_t seed) {
-        for (auto& s : state_) {
-            seed += 0x9E3779B97F4A7C15ull;
-            std::uint64_t z = seed;
-            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-            s = z ^ (z >> 31);
-        }
-    }
-    std::uint64_t next() {
-        const std::uint64_t result = rotl(state_[1] * 5, 7) * 9;
-        const std::uint64_t t = state_[1] << 17;
-        state_[2] ^= state_[0];
-        state_[3] ^= state_[1];
-        state_[1] ^= state_[2];
-        state_[0] ^= state_[3];
-        state_[2] ^= t;
-        state_[3] = rotl(state_[3], 45);
-        return result;
-    }
-    // Below n (n > 0); the bias of the remainder is far below anything the search notices.
-    std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
-    double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
-    // One member of a non-empty mask, uniformly.
-    Mask member(Mask m) {
-        std::size_t skip = below(static_cast<std::size_t>(popcount(m)));
-        while (skip-- > 0) m &= m - 1;
-        return m & (~m + 1);
-    }
-
-private:
-    static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-    std::array<std::uint64_t, 4> state_{};
-};
-
 // The annealing schedule: the temperature falls geometrically from kHot to
 // kCold, then starts again; a ticket dropped starts it again too. Costs are
 // whole draws, so a move that opens one draw more than it closes is taken
@@ -67,6 +30,9 @@ private:
 constexpr double kHot = 0.4;
 constexpr double kCold = 0.15;
 constexpr std::uint64_t kSweep = 1000000;  // moves from hot to cold
+
+// The symmetric start is tried up to this many draws (6 of 30 is 593,775).
+constexpr std::uint64_t kSymmetricDraws = std::uint64_t{1} << 20;
 
 struct SearchOutcome {
     std::vector<Mask> best;           // a full wheel with the fewest tickets, or the budget state with the fewest open draws
@@ -309,12 +275,33 @@ Result build(const Request& request) {
     Cover cover(space);
     Result result;
     result.draws = cover.open.size();
-    const std::vector<Mask> start_tickets = greedy(space, request, cover);
+    std::vector<Mask> start_tickets = greedy(space, request, cover);
     result.greedy_tickets = start_tickets.size();
     result.greedy_seconds = seconds_since(start);
     if (request.budget == 0 && !cover.open.empty())
         throw RequestError(Field::ticket_filter,
                            std::to_string(cover.open.size()) + " draws meet no ticket that the filter allows");
+
+    // A wheel of whole orbits under a rotation of the numbers, where one is
+    // smaller than the greedy start, is where the polish starts instead. Not
+    // under a filter, which no rotation respects, nor a budget.
+    if (request.budget == 0 && space.allowed.empty() && space.counts.empty() && space.draw_count <= kSymmetricDraws) {
+        const auto symmetric_start = Clock::now();
+        SymmetricStart symmetric = symmetric_wheel(space, request.seed);
+        result.symmetric_seconds = seconds_since(symmetric_start);
+        result.symmetric_tickets = symmetric.tickets.size();
+        result.symmetric_cycles = symmetric.cycles;
+        result.symmetric_cycle_length = symmetric.cycle_length;
+        result.symmetric_fixed = symmetric.fixed;
+        if (!symmetric.tickets.empty() && symmetric.tickets.size() < start_tickets.size()) {
+            start_tickets = std::move(symmetric.tickets);
+            cover = Cover(space);
+            Scratch scratch;
+            for (const Mask t : start_tickets)
+                for_each_meeting(space.pool, t, space.t, space.m, scratch, [&](Mask d) { cover.raise(space.rank(d)); });
+            result.polish_from_symmetric = true;
+        }
+    }
 
     const auto polish_start = Clock::now();
     const int threads = std::max(1, request.threads);

@@ -175,6 +175,11 @@ void print_report(const Options& o, const wh::Result& r, const wh::Verification&
         std::printf("  tickets only from combinations that pass the filter; the guarantee over %s draws\n",
                     o.filtered_draws ? "the filtered" : "all");
     std::printf("\n  greedy start: %zu tickets (%.2f s)\n", r.greedy_tickets, r.greedy_seconds);
+    if (r.symmetric_tickets > 0)
+        std::printf("  symmetric start: %zu tickets (orbits of a rotation of %d cycle%s of %d numbers%s, %.2f s)%s\n",
+                    r.symmetric_tickets, r.symmetric_cycles, r.symmetric_cycles == 1 ? "" : "s", r.symmetric_cycle_length,
+                    r.symmetric_fixed == 0 ? "" : str(", ", r.symmetric_fixed, " fixed").c_str(), r.symmetric_seconds,
+                    r.polish_from_symmetric ? "; the polish starts from it" : "");
     std::printf("  polish: %zu tickets after %s moves (%.1f s, seed %llu%s)\n", r.tickets.size(), grouped(r.iterations).c_str(),
                 r.polish_seconds, static_cast<unsigned long long>(q.seed),
                 q.threads > 1 ? str(", ", q.threads, " searches").c_str() : "");

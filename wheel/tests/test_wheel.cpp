@@ -7,7 +7,9 @@
 
 #include "brovanta.hpp"
 #include "brovanta/wheel.hpp"
+#include "space.hpp"
 #include "subsets.hpp"
+#include "symmetric.hpp"
 
 namespace {
 
@@ -170,6 +172,48 @@ TEST(Guarantee, FindsTheKnownSmallestCoveringDesigns) {
         EXPECT_EQ(result.tickets.size(), static_cast<std::size_t>(least)) << v;
         EXPECT_TRUE(wh::verify(r, result.tickets).ok());
     }
+}
+
+// The symmetric start's wheels: whole orbits of the rotation it names (so the
+// rotation maps the wheel onto itself), no ticket twice, and the guarantee by
+// a plain count. "3 if 6" on 18 is a case where such a wheel (9 tickets) beats
+// the greedy start (10), so the polish must start from it.
+TEST(Symmetric, WheelsOfWholeOrbitsMeetTheGuarantee) {
+    using namespace wh::detail;
+    const Case cases[] = {{18, 6, 3, 6, {}}, {11, 4, 3, 4, {}}, {14, 5, 3, 5, {1}}, {12, 6, 4, 6, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.t << " if " << c.m << ", tickets of " << c.k << " from " << c.v);
+        wh::Request r = request(range(1, c.v), c.k, c.t, c.m);
+        r.keys = c.keys;
+        const Space space(r);
+        const SymmetricStart start = symmetric_wheel(space, r.seed);
+        ASSERT_FALSE(start.tickets.empty());
+        ASSERT_GE(start.cycles, 1);
+        ASSERT_EQ(start.cycles * start.cycle_length + start.fixed, space.v);
+        const auto rotate = [&](Mask m) {
+            Mask image = 0;
+            for (int bit = 0; bit < space.v; ++bit) {
+                if ((m >> bit & 1) == 0) continue;
+                const int cycle = bit / start.cycle_length, place = bit % start.cycle_length;
+                image |= Mask{1} << (cycle < start.cycles ? cycle * start.cycle_length + (place + 1) % start.cycle_length : bit);
+            }
+            return image;
+        };
+        const std::set<Mask> wheel(start.tickets.begin(), start.tickets.end());
+        EXPECT_EQ(wheel.size(), start.tickets.size()) << "a ticket twice";
+        for (const Mask t : wheel) EXPECT_TRUE(wheel.count(rotate(t))) << "an orbit cut short";
+        std::vector<Combination> tickets;
+        for (const Mask t : start.tickets) tickets.push_back(space.numbers_of(t));
+        expect_well_formed(r, tickets);
+        const PlainCount plain = plain_count(r, tickets);
+        EXPECT_EQ(plain.met, plain.draws);
+    }
+    wh::Request r = request(range(1, 18), 6, 3, 6);
+    r.iterations = 1000;
+    const wh::Result result = wh::build(r);
+    EXPECT_TRUE(result.polish_from_symmetric);
+    EXPECT_LT(result.tickets.size(), result.greedy_tickets);
+    EXPECT_TRUE(wh::verify(r, result.tickets).ok());
 }
 
 TEST(Guarantee, WinTableSpreadsEveryDrawOfEachSize) {

@@ -62,6 +62,14 @@ struct Result {
     std::uint64_t draws_met = 0;       // of those, the ones some ticket meets in t (the engine's count)
     std::uint64_t iterations = 0;      // polish moves tried, all threads
     double greedy_seconds = 0, polish_seconds = 0;
+    // The symmetric start: the smallest wheel of whole orbits found under a
+    // rotation of `symmetric_cycles` cycles of `symmetric_cycle_length` free
+    // numbers, `symmetric_fixed` left in place (0 tickets: none, or not tried:
+    // with a filter or a budget), and whether the polish started from it.
+    std::size_t symmetric_tickets = 0;
+    int symmetric_cycles = 0, symmetric_cycle_length = 0, symmetric_fixed = 0;
+    bool polish_from_symmetric = false;
+    double symmetric_seconds = 0;
 };
 
 // Throws RequestError for a request that cannot be built (t > m, k > v, keys

@@ -1,0 +1,220 @@
+// symmetric.cpp: annealing over orbits of tickets under a rotation of the numbers, for a better start than the greedy one.
+#include "symmetric.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "random.hpp"
+
+namespace brovanta::wheel::detail {
+
+namespace {
+
+// Work per rotation, in draw-counter updates (a few nanoseconds each): about
+// a quarter of a second. A rotation also stops once this many moves pass
+// without a smaller wheel, which ends small requests early.
+constexpr std::uint64_t kUpdates = 40'000'000;
+constexpr std::uint64_t kPatience = 5'000;
+// The temperature per ticket of an orbit: an orbit move changes each of its
+// tickets alike, so the change in open draws grows with the orbit.
+constexpr double kHotPerTicket = 0.4, kColdPerTicket = 0.15;
+constexpr std::uint64_t kSweep = 20'000;
+
+// A permutation of the bit positions, applied to a mask a byte at a time.
+class Rotation {
+public:
+    Rotation(int v, int cycles, int fixed) : length_((v - fixed) / cycles) {
+        std::array<int, kMaxPool> to{};
+        for (int i = 0; i < v; ++i) to[static_cast<std::size_t>(i)] = i;
+        for (int c = 0; c < cycles; ++c)
+            for (int j = 0; j < length_; ++j)
+                to[static_cast<std::size_t>(c * length_ + j)] = c * length_ + (j + 1) % length_;
+        for (std::size_t b = 0; b < table_.size(); ++b)
+            for (std::size_t x = 0; x < 256; ++x) {
+                Mask image = 0;
+                for (std::size_t bit = 0; bit < 8; ++bit) {
+                    const std::size_t from = b * 8 + bit;
+                    if ((x >> bit & 1) != 0 && from < static_cast<std::size_t>(v)) image |= Mask{1} << to[from];
+                }
+                table_[b][x] = image;
+            }
+    }
+    Mask operator()(Mask m) const {
+        Mask image = 0;
+        for (std::size_t b = 0; b < table_.size(); ++b) image |= table_[b][(m >> (8 * b)) & 0xFF];
+        return image;
+    }
+    int length() const { return length_; }
+
+private:
+    int length_;
+    std::array<std::array<Mask, 256>, 8> table_{};
+};
+
+class OrbitSearch {
+public:
+    OrbitSearch(const Space& s, const Rotation& rotation, std::uint64_t seed)
+        : s_(s), rotation_(rotation), cover_(s), rng_(seed) {}
+
+    // Anneals from a random wheel of whole orbits; returns the smallest full wheel seen.
+    std::vector<Mask> run(std::uint64_t& moves) {
+        while (!cover_.open.empty()) {
+            if (updates_ >= kUpdates) return {};
+            add(orbit_of(random_ticket_for(cover_.open_masks[rng_.below(cover_.open.size())])));
+        }
+        const double length = rotation_.length();
+        const double hot = kHotPerTicket * length, cold = kColdPerTicket * length;
+        const double cooling = std::pow(cold / hot, 1.0 / static_cast<double>(kSweep));
+        double temperature = hot;
+        std::vector<Mask> best;
+        std::uint64_t since_best = 0;
+        while (updates_ < kUpdates && since_best < kPatience) {
+            if (cover_.open.empty()) {
+                const std::size_t tickets = ticket_total();
+                if (best.empty() || tickets < best.size()) {
+                    best.clear();
+                    for (const auto& o : orbits_) best.insert(best.end(), o.begin(), o.end());
+                    since_best = 0;
+                }
+                if (orbits_.size() <= 1) break;
+                drop_weakest();
+                temperature = hot;
+                continue;
+            }
+            ++moves;
+            ++since_best;
+            step(temperature);
+            temperature *= cooling;
+            if (temperature < cold) temperature = hot;
+        }
+        std::sort(best.begin(), best.end());
+        best.erase(std::unique(best.begin(), best.end()), best.end());
+        return best;
+    }
+
+private:
+    using Orbit = std::vector<Mask>;
+
+    Orbit orbit_of(Mask ticket) const {
+        Orbit o{ticket};
+        for (Mask image = rotation_(ticket); image != ticket; image = rotation_(image)) o.push_back(image);
+        return o;
+    }
+    // Meets the draw in as many numbers as a ticket can, the rest at random.
+    Mask random_ticket_for(Mask draw) {
+        Mask ticket = 0, inside = draw;
+        for (int i = 0; i < s_.k && inside != 0; ++i) {
+            const Mask bit = rng_.member(inside);
+            ticket |= bit;
+            inside &= ~bit;
+        }
+        while (popcount(ticket) < s_.k) ticket |= rng_.member(s_.pool & ~ticket);
+        return ticket;
+    }
+    void add(const Orbit& o) {
+        for (const Mask ticket : o)
+            for_each_meeting(s_.pool, ticket, s_.t, s_.m, scratch_, [&](Mask d) {
+                cover_.raise(s_.rank(d));
+                ++updates_;
+            });
+        orbits_.push_back(o);
+    }
+    void remove(std::size_t at) {
+        for (const Mask ticket : orbits_[at])
+            for_each_meeting(s_.pool, ticket, s_.t, s_.m, scratch_, [&](Mask d) {
+                cover_.lower(s_.rank(d), d);
+                ++updates_;
+            });
+        if (at + 1 != orbits_.size()) orbits_[at] = std::move(orbits_.back());
+        orbits_.pop_back();
+    }
+    std::size_t ticket_total() const {
+        std::size_t n = 0;
+        for (const auto& o : orbits_) n += o.size();
+        return n;
+    }
+
+    // An open draw, the ticket closest to it, one number traded so that it
+    // meets the draw; its whole orbit moves with it. Taken by the Metropolis
+    // rule on the change in open draws, else undone.
+    void step(double temperature) {
+        const Mask draw = cover_.open_masks[rng_.below(cover_.open.size())];
+        int closest = -1;
+        std::size_t ties = 0, at = 0;
+        Mask ticket = 0;
+        for (std::size_t i = 0; i < orbits_.size(); ++i)
+            for (const Mask member : orbits_[i]) {
+                const int x = popcount(member & draw);
+                if (x < closest) continue;
+                if (x > closest) {
+                    closest = x;
+                    ties = 0;
+                }
+                if (rng_.below(++ties) == 0) {
+                    at = i;
+                    ticket = member;
+                }
+            }
+        const Mask outs = ticket & ~draw, ins = draw & ~ticket;
+        if (outs == 0 || ins == 0) return;
+        const Orbit moved = orbit_of((ticket & ~rng_.member(outs)) | rng_.member(ins));
+        const double slack = -temperature * std::log(1.0 - rng_.unit());
+        const std::size_t before = cover_.open.size();
+        Orbit old = orbits_[at];
+        remove(at);
+        add(moved);
+        if (static_cast<double>(cover_.open.size()) - static_cast<double>(before) <= slack) return;
+        remove(orbits_.size() - 1);
+        add(old);
+    }
+
+    // The orbit whose tickets alone meet the fewest draws, per ticket, goes.
+    void drop_weakest() {
+        std::size_t weakest = 0;
+        double fewest = 0;
+        for (std::size_t i = 0; i < orbits_.size(); ++i) {
+            const std::size_t before = cover_.open.size();
+            Orbit o = orbits_[i];
+            remove(i);
+            const double opened = static_cast<double>(cover_.open.size() - before) / static_cast<double>(o.size());
+            add(o);
+            // remove() moved the last orbit into place i and add() appended this one: put them back.
+            std::swap(orbits_[i], orbits_.back());
+            if (i == 0 || opened < fewest) {
+                fewest = opened;
+                weakest = i;
+            }
+        }
+        remove(weakest);
+    }
+
+    const Space& s_;
+    const Rotation& rotation_;
+    Cover cover_;
+    Rng rng_;
+    std::vector<Orbit> orbits_;
+    Scratch scratch_;
+    std::uint64_t updates_ = 0;
+};
+
+}  // namespace
+
+SymmetricStart symmetric_wheel(const Space& s, std::uint64_t seed) {
+    SymmetricStart out;
+    for (int cycles = 1; cycles <= 3; ++cycles)
+        for (int fixed = 0; fixed <= 2; ++fixed) {
+            if ((s.v - fixed) % cycles != 0 || (s.v - fixed) / cycles < 3) continue;
+            const Rotation rotation(s.v, cycles, fixed);
+            OrbitSearch search(s, rotation, seed);
+            std::vector<Mask> wheel = search.run(out.moves);
+            if (wheel.empty() || (!out.tickets.empty() && wheel.size() >= out.tickets.size())) continue;
+            out.tickets = std::move(wheel);
+            out.cycles = cycles;
+            out.cycle_length = rotation.length();
+            out.fixed = fixed;
+        }
+    return out;
+}
+
+}  // namespace brovanta::wheel::detail

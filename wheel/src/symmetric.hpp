@@ -1,0 +1,29 @@
+// symmetric.hpp: a start for the polish from wheels that a rotation of the numbers maps onto themselves.
+#ifndef BROVANTA_WHEEL_SYMMETRIC_HPP
+#define BROVANTA_WHEEL_SYMMETRIC_HPP
+
+#include <cstdint>
+#include <vector>
+
+#include "space.hpp"
+
+namespace brovanta::wheel::detail {
+
+struct SymmetricStart {
+    std::vector<Mask> tickets;  // the smallest full wheel found, no ticket twice; empty if none
+    int cycles = 0, cycle_length = 0, fixed = 0;  // the rotation it was found under
+    std::uint64_t moves = 0;  // moves tried over all the rotations
+};
+
+// Searches, for each of a few rotations of the free numbers (one to three
+// cycles of equal length, up to two numbers left in place), the wheels that
+// the rotation maps onto themselves: tickets come in whole orbits, so the
+// search space is far smaller and the wheels have the regular structure of
+// many of the best-known ones. The work is bounded by a count of draw
+// updates that depends on the request alone, so the result depends only on
+// the request and the seed. For requests without filters.
+SymmetricStart symmetric_wheel(const Space& space, std::uint64_t seed);
+
+}  // namespace brovanta::wheel::detail
+
+#endif
