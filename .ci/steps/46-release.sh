@@ -94,6 +94,30 @@ cp -r python "$work/python-source"
 expect "linux: Python package from the source tree" "$answer" env -u PYTHONPATH PYTHONDONTWRITEBYTECODE=1 \
   BROVANTA_LIBRARY="$root/lib/libbrovanta.so.1" "$venv/bin/python" "$source_dir/examples/snippets/host.py"
 
+# wheel <label> <runner...> <program>: the archive's wheel program builds a
+# small filtered wheel, which needs it to find the archive's library.
+wheel() {
+  local label=$1 got
+  shift
+  if got=$("$@" --numbers 1-12 --k 6 --guarantee 4if6 --iterations 2000 --sum-between 30 55 2>&1 | tr -d '\r') &&
+    grep -q '^  verified: ' <<<"$got"; then
+    echo "$label: wheel program from the archive: ok"
+  else
+    echo "$label: wheel program from the archive FAILED:"
+    echo "$got"
+    status=1
+  fi
+}
+wheel linux "$root/bin/brovanta-wheel"
+# The build folder's library would do as well, so the loader shows which one it was.
+loaded=$(LD_DEBUG=files "$root/bin/brovanta-wheel" --numbers 1-10 --k 5 --guarantee 3if5 --iterations 10 --sum-at-most 40 2>&1 || true)
+if grep -q "file=$root/bin/../lib/libbrovanta.so.1 .*dynamically loaded" <<<"$loaded"; then
+  echo "linux: the wheel program loads the archive's library: ok"
+else
+  echo "linux: the wheel program does not load the archive's library"
+  status=1
+fi
+
 # ---- Windows ------------------------------------------------------------------------
 fpc_version=$(fpc -iV)
 fpc_tools=build/fpc-windows/fpc-$fpc_version
@@ -109,6 +133,8 @@ for preset in win32 win64; do
     triple=x86_64-w64-mingw32 msvc=x86_64-pc-windows-msvc
     ppc=$(command -v ppcx64) units=$fpc_tools/src/rtl/units/x86_64-win64 target=win64
   fi
+
+  wheel "$preset" wine "$root/bin/brovanta-wheel.exe"
 
   "$triple-gcc" -std=c99 -Wall -Wextra -Werror -I"$root/include" "$root/examples/host.c" "$root/lib/libbrovanta.dll.a" \
     -o "$hosts/host_c.exe"
