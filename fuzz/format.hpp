@@ -297,10 +297,11 @@ public:
         value(threshold);
         return *this;
     }
-    // slice_words: 0 for the store's own choice, else 4, 8, 12 or 16.
-    Writer& score_all_ways(int slice_words = 0) {
+    // words: 0 for the store's own slices, else 4, 8, 12 or 16, written as
+    // the smallest nonzero byte that slice_words() reads back as it.
+    Writer& score_all_ways(int words = 0) {
         op(Op::ScoreAllWays);
-        out_.push_back(static_cast<std::uint8_t>(slice_words == 0 ? 0 : 4 + (slice_words / 4 - 1) % 4));
+        out_.push_back(static_cast<std::uint8_t>(words == 0 ? 0 : 4 + (words / 4 - 1) % 4));
         return *this;
     }
     Writer& load1_compact(std::uint8_t switches, std::uint32_t flags, std::int32_t sum_base, int sum_step,
