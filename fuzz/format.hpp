@@ -41,8 +41,11 @@ enum class Op : std::uint8_t {
     // the scoring's slices are one mutation away; width and threshold follow.
     SizeNearGroup = 11,
     // Optimizacija, which the in-process harness follows by every other way
-    // of scoring (a plain Score by one of them, in turn); the byte after it
-    // is read and not used (it once chose a slice width for the kernels).
+    // of scoring (a plain Score by one of them, in turn). The byte after it
+    // chooses, in the in-process harness, the slices in which the planes are
+    // scored from then on: 0 the store's own choice, else 4 * (1 + b % 4)
+    // words (see slice_words), so that stores within the scoring budget
+    // cross slice boundaries; the dlopen harness reads and ignores it.
     ScoreAllWays = 12,
     // The two settings loads in a few bytes, so that a whole filter scenario
     // (settings, patterns and the combinations judged) fits a short input.
@@ -147,6 +150,12 @@ inline std::vector<std::int32_t> stepped_combination(int n, std::int32_t first, 
     for (int i = 1; i < n; ++i)
         numbers[static_cast<std::size_t>(i)] = numbers[static_cast<std::size_t>(i - 1)] + (((runs >> (i - 1)) & 1u) != 0 ? 1 : gap);
     return numbers;
+}
+
+// The slice width, in words, that a ScoreAllWays byte chooses (0: the
+// store's own, which puts a store within the scoring budget in one slice).
+inline std::size_t slice_words(std::uint8_t byte) {
+    return byte == 0 ? 0 : 4 * (1 + byte % 4u);
 }
 
 // Row counts above this are folded back into 0..kMaxRows: sizes that stress
@@ -288,9 +297,11 @@ public:
         value(threshold);
         return *this;
     }
-    Writer& score_all_ways() {
+    // words: 0 for the store's own slices, else 4, 8, 12 or 16, written as
+    // the smallest nonzero byte that slice_words() reads back as it.
+    Writer& score_all_ways(int words = 0) {
         op(Op::ScoreAllWays);
-        out_.push_back(0);
+        out_.push_back(static_cast<std::uint8_t>(words == 0 ? 0 : 4 + (words / 4 - 1) % 4));
         return *this;
     }
     Writer& load1_compact(std::uint8_t switches, std::uint32_t flags, std::int32_t sum_base, int sum_step,

@@ -66,10 +66,12 @@ private:
                 break;
             }
             case Op::Score: score(); break;
-            case Op::ScoreAllWays:
-                in_.byte();
+            case Op::ScoreAllWays: {
+                const std::uint8_t slices = in_.byte();
+                if (extra_ != nullptr) extra_->choose_slices(slices);
                 score(true);
                 break;
+            }
             case Op::Append: {
                 std::array<std::int32_t, 7> row{};
                 for (auto& v : row) v = in_.value();

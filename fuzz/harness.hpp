@@ -22,6 +22,10 @@ public:
     // the input asked for every other way of scoring, not just one.
     virtual void check(int call, const model::Store& model, const std::vector<std::int32_t>& modelled,
                        std::int32_t index, bool all_ways) = 0;
+    // Called before the scoring of a ScoreAllWays with the byte that follows
+    // it, which a harness that reaches into the store may use to choose the
+    // slices of the planes (see Op::ScoreAllWays).
+    virtual void choose_slices(std::uint8_t) {}
 };
 
 // Sends every call that the input encodes to `api` and to a fresh model and

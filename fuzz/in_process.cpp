@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brovanta.h"
+#include "format.hpp"
 #include "harness.hpp"
 #include "interface/fuzzing.hpp"
 #include "reduce/dispatch.hpp"
@@ -50,11 +51,19 @@ constexpr Choice kChoices[] = {
 // slower): each must give the same counts, row for row, and the same index.
 class ScoringCrossCheck final : public ScoringCheck {
 public:
+    void choose_slices(std::uint8_t byte) override {
+        slice_words_ = slice_words(byte);
+        interface::store_for_fuzzing().slice_words_for_fuzzing(slice_words_);
+    }
+
     void check(int call, const model::Store& model, const std::vector<std::int32_t>& modelled,
                std::int32_t index, bool all_ways) override {
         const std::string store = " (RowCount " + std::to_string(model.row_count) + ", NumbersPerRow " +
                                   std::to_string(model.numbers_per_row) + ", MatchThreshold " +
-                                  std::to_string(model.match_threshold) + ")";
+                                  std::to_string(model.match_threshold) +
+                                  (slice_words_ != 0 ? ", planes in slices of " + std::to_string(slice_words_) + " words"
+                                                     : std::string()) +
+                                  ")";
         reduce::RowStore& library = interface::store_for_fuzzing();
         const std::vector<std::int32_t> own = store_counts(library, model.row_count);
         for (std::int32_t r : modelled)
@@ -86,6 +95,7 @@ public:
 
 private:
     std::size_t turn_ = 0;
+    std::size_t slice_words_ = 0;
 };
 
 }  // namespace

@@ -283,6 +283,27 @@ int main(int argc, char** argv) {
         w.size(64, 7, 0).append_repeated(64, {0, 0, 0, 0, 0, 0, 0}).score().size(65, 7, 48).score();
         seed("repeated-and-zero-rows", w);
     }
+    // The planes in slices of a few words (the in-process harness's choice),
+    // so that stores within the scoring budget cross slice boundaries: prefix
+    // groups running over a boundary, the rows with repeats starting at one,
+    // and one slice holding both kinds of rows. One scoring each, as the
+    // budget allows.
+    {
+        Writer w;
+        w.size(300, 7, 3).append_combinations(300, 1, 12, 7, 0).score_all_ways(4);
+        seed("slices-prefix-groups", w);
+    }
+    {
+        Writer w;
+        w.size(310, 6, 2).append_combinations(270, 10, 14, 6, 0).append_repeated(40, {5, 5, 1, 2, 3, 4, 0});
+        w.score_all_ways(4);
+        seed("slices-repeated-rows", w);
+    }
+    {
+        Writer w;
+        w.size(300, 3, 1).append_many(256, 40, 7).append_many(44, 40, 9).score_all_ways(4);
+        seed("slices-crowded-width-3", w);
+    }
     {   // Store sizes on both sides of the 64-row words and the 256-row groups.
         Writer w;
         for (int delta : {-1, 0, 1}) w.size_near(1, delta, 7, 2).append_combinations(65, 3, 11, 7, 0).score();

@@ -23,59 +23,55 @@ namespace brovanta::filter {
 
 namespace detail {
 
+// Immediate functions: the tables exist only as constants, and no code of
+// their builders in any build. The helpers are lambdas, evaluated with the
+// builder (clang 14 refuses a consteval helper called with a loop variable).
 template <int N>
-struct SortedRuns {
-    std::array<int, N> length{};  // non-increasing, zero-padded
-};
-
-template <int N>
-constexpr SortedRuns<N> runs_of_break_mask(unsigned mask) {
-    SortedRuns<N> r;
-    int count = 0;
-    int current = 1;
-    for (int i = 0; i < N - 1; ++i) {
-        if ((mask >> i) & 1u) {
-            r.length[count++] = current;
-            current = 1;
-        } else {
-            ++current;
+consteval std::array<std::uint8_t, (1u << (N - 1))> make_pattern_table() {
+    // A mask's run lengths, non-increasing and zero-padded.
+    using Runs = std::array<int, N>;
+    const auto runs_of_break_mask = [](unsigned mask) {
+        Runs r{};
+        int count = 0;
+        int current = 1;
+        for (int i = 0; i < N - 1; ++i) {
+            if ((mask >> i) & 1u) {
+                r[count++] = current;
+                current = 1;
+            } else {
+                ++current;
+            }
         }
-    }
-    r.length[count] = current;
-    for (int i = 0; i < N; ++i)  // insertion sort, descending
-        for (int j = i; j > 0 && r.length[j] > r.length[j - 1]; --j) {
-            const int t = r.length[j];
-            r.length[j] = r.length[j - 1];
-            r.length[j - 1] = t;
-        }
-    return r;
-}
-
-template <int N>
-constexpr int compare_runs(const SortedRuns<N>& a, const SortedRuns<N>& b) {
-    for (int i = 0; i < N; ++i)
-        if (a.length[i] != b.length[i]) return a.length[i] < b.length[i] ? -1 : 1;
-    return 0;
-}
-
-template <int N>
-constexpr std::array<std::uint8_t, (1u << (N - 1))> make_pattern_table() {
+        r[count] = current;
+        for (int i = 0; i < N; ++i)  // insertion sort, descending
+            for (int j = i; j > 0 && r[j] > r[j - 1]; --j) {
+                const int t = r[j];
+                r[j] = r[j - 1];
+                r[j - 1] = t;
+            }
+        return r;
+    };
+    const auto compare_runs = [](const Runs& a, const Runs& b) {
+        for (int i = 0; i < N; ++i)
+            if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+        return 0;
+    };
     constexpr unsigned masks = 1u << (N - 1);
     // The distinct patterns first (at most 15), then each mask's rank among
     // them: cheap enough for every compiler's constant-evaluation budget.
-    std::array<SortedRuns<N>, masks> distinct{};
+    std::array<Runs, masks> distinct{};
     unsigned count = 0;
     for (unsigned m = 0; m < masks; ++m) {
-        const SortedRuns<N> r = runs_of_break_mask<N>(m);
+        const Runs r = runs_of_break_mask(m);
         bool seen = false;
-        for (unsigned d = 0; d < count; ++d) seen = seen || compare_runs<N>(distinct[d], r) == 0;
+        for (unsigned d = 0; d < count; ++d) seen = seen || compare_runs(distinct[d], r) == 0;
         if (!seen) distinct[count++] = r;
     }
     std::array<std::uint8_t, masks> table{};
     for (unsigned m = 0; m < masks; ++m) {
-        const SortedRuns<N> r = runs_of_break_mask<N>(m);
+        const Runs r = runs_of_break_mask(m);
         int smaller = 0;
-        for (unsigned d = 0; d < count; ++d) smaller += compare_runs<N>(distinct[d], r) < 0 ? 1 : 0;
+        for (unsigned d = 0; d < count; ++d) smaller += compare_runs(distinct[d], r) < 0 ? 1 : 0;
         table[m] = static_cast<std::uint8_t>(smaller + 1);
     }
     return table;
@@ -103,7 +99,7 @@ static_assert(kRunPattern<7>[0b001000] == 11 && kRunPattern<7>[0b010101] == 4);
 // 1 << (N - count): the class of "N minus how many lanes are set". The even
 // count is N minus the odd numbers, the low count N minus the high numbers.
 template <int N>
-constexpr std::array<std::uint16_t, 256> make_count_bits() {
+consteval std::array<std::uint16_t, 256> make_count_bits() {
     std::array<std::uint16_t, 256> t{};
     for (unsigned m = 0; m < 256; ++m) {
         int set = 0;
@@ -116,7 +112,7 @@ constexpr std::array<std::uint16_t, 256> make_count_bits() {
 // 1 << pattern, from the mask of neighbour steps that continue a run
 // (bit i: number i + 1 is number i plus one).
 template <int N>
-constexpr std::array<std::uint16_t, 256> make_pattern_bits() {
+consteval std::array<std::uint16_t, 256> make_pattern_bits() {
     std::array<std::uint16_t, 256> t{};
     constexpr unsigned steps = (1u << (N - 1)) - 1u;
     for (unsigned m = 0; m < 256; ++m) t[m] = static_cast<std::uint16_t>(1u << kRunPattern<N>[~m & steps]);

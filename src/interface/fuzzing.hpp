@@ -12,7 +12,8 @@ namespace brovanta::interface {
 // The module state as a fresh load finds it: every setting zero, the store unsized.
 void reset_for_fuzzing() noexcept;
 
-// The store behind the exports, so that the fuzzer can score it by every method and kernels.
+// The store behind the exports, so that the fuzzer can score it by every method and kernels
+// and choose the slices of its planes (RowStore::slice_words_for_fuzzing).
 reduce::RowStore& store_for_fuzzing() noexcept;
 
 }  // namespace brovanta::interface

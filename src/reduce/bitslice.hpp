@@ -14,8 +14,9 @@
 namespace brovanta::reduce::scoring {
 namespace {
 
-// Bits needed for a sum of `width` single bits.
-constexpr int sum_bits(int width) { return width >= 4 ? 3 : width >= 2 ? 2 : 1; }
+// Bits needed for a sum of Width single bits.
+template <int Width>
+inline constexpr int kSumBits = Width >= 4 ? 3 : Width >= 2 ? 2 : 1;
 
 template <class V>
 inline void full_add(V a, V b, V c, V& sum, V& carry) {
@@ -24,7 +25,7 @@ inline void full_add(V a, V b, V c, V& sum, V& carry) {
     carry = (a & b) | (u & c);
 }
 
-// Per lane, the number of set bits among x[0..Width-1], as sum_bits(Width)
+// Per lane, the number of set bits among x[0..Width-1], as kSumBits<Width>
 // bit planes, least significant first. Written out per width so that no
 // operation on a known zero is left for the optimiser to find.
 template <int Width, class V>
@@ -86,9 +87,9 @@ inline std::int64_t count_fast(const std::uint64_t* const* stream, std::size_t b
     for (std::size_t k = begin; k < end; k += kGroupWords) {
         V x[Width];
         for (int p = 0; p < Width; ++p) x[p] = Ops::load(stream[p] + k);
-        V sum[sum_bits(Width)];
+        V sum[kSumBits<Width>];
         add_bits<Width>(x, sum);
-        tally.add(at_least<Need, sum_bits(Width)>(sum));
+        tally.add(at_least<Need, kSumBits<Width>>(sum));
     }
     return tally.total();
 }
@@ -152,7 +153,7 @@ template <class Ops, int Width, int Need>
 inline void sum_prefix(const std::uint64_t* const* stream, std::size_t begin, std::size_t end,
                        std::uint64_t* scratch) {
     using V = typename Ops::V;
-    constexpr int bits = sum_bits(Width - 1);
+    constexpr int bits = kSumBits<Width - 1>;
     for (std::size_t k = begin; k < end; k += kGroupWords, scratch += 2 * kGroupWords) {
         V x[Width - 1];
         for (int p = 0; p < Width - 1; ++p) x[p] = Ops::load(stream[p] + k);

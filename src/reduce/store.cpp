@@ -214,6 +214,12 @@ std::size_t RowStore::build_planes(int width, const linear::Survey& survey) noex
     return fast_end;
 }
 
+const std::int32_t* RowStore::cover_counts() const noexcept { return cover_counts_; }
+
+#if defined(BROVANTA_FUZZING)
+void RowStore::slice_words_for_fuzzing(std::size_t words) noexcept { fuzzing_slice_words_ = words; }
+#endif
+
 std::int32_t RowStore::best_row() const noexcept {
     std::int32_t best = 1;
     for (std::int32_t s = 2; s <= row_count_; ++s)
@@ -232,7 +238,11 @@ void RowStore::score_planes(int width, int need, Kernels kernels, const linear::
     job.stride = plane_stride_;
     job.fast_end = build_planes(width, survey);
     job.counts = cover_counts_;
-    job.chunk = std::min(chunk_words(values_in_use_), plane_stride_);
+    std::size_t chunk = chunk_words(values_in_use_);
+#if defined(BROVANTA_FUZZING)
+    if (fuzzing_slice_words_ != 0) chunk = fuzzing_slice_words_;
+#endif
+    job.chunk = std::min(chunk, plane_stride_);
     job.scratch = planes + scoring::kPlanes * scoring::kValues * plane_stride_;
     run_planes(job, kernels);
 }

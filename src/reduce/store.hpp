@@ -46,8 +46,16 @@ public:
     bool planes_sized() const noexcept { return plane_stride_ != 0; }
 
     // The counts of the last scoring, entries 1..row_count (for tests and
-    // fuzzers built with the library's sources).
-    const std::int32_t* cover_counts() const noexcept { return cover_counts_; }
+    // fuzzers built with the library's sources; out of line, so that the
+    // call runs in the library's code, which coverage builds instrument).
+    const std::int32_t* cover_counts() const noexcept;
+
+#if defined(BROVANTA_FUZZING)
+    // Fuzzing builds: the planes scored in slices of `words` words (a
+    // multiple of scoring::kGroupWords; 0 for the store's own choice), so
+    // that stores of a few hundred rows cross slice boundaries.
+    void slice_words_for_fuzzing(std::size_t words) noexcept;
+#endif
 
 private:
     std::int32_t score_by(const ScoringMethod* method, Kernels kernels) noexcept;
@@ -75,6 +83,9 @@ private:
     std::size_t scratch_bytes_ = 0;
     std::size_t plane_stride_ = 0;
     std::size_t values_in_use_ = 0;  // distinct numbers at compared positions, from the last planes build
+#if defined(BROVANTA_FUZZING)
+    std::size_t fuzzing_slice_words_ = 0;
+#endif
 };
 
 }  // namespace brovanta::reduce
