@@ -180,7 +180,7 @@ inline bool stderr_is_terminal() {
 #endif
 }
 
-// The library beside the running program, else `fallback` (the one it was built with).
+// The library beside the running program or in its ../lib, else `fallback` (the one it was built with).
 inline std::string library_beside_program(const char* fallback) {
     std::string dir;
     char self[4096];
@@ -194,10 +194,14 @@ inline std::string library_beside_program(const char* fallback) {
     const std::size_t slash = dir.find_last_of('/');
 #endif
     if (slash != std::string::npos) {
-        const std::string beside = str(dir.substr(0, slash + 1), brovanta::default_library_name());
-        if (std::FILE* f = std::fopen(beside.c_str(), "rb")) {
-            std::fclose(f);
-            return beside;
+        // Beside the program, as in a build folder and the Windows archives;
+        // then in ../lib, as a Unix install and the Linux archive lay it out.
+        for (const char* place : {"", "../lib/"}) {
+            const std::string beside = str(dir.substr(0, slash + 1), place, brovanta::default_library_name());
+            if (std::FILE* f = std::fopen(beside.c_str(), "rb")) {
+                std::fclose(f);
+                return beside;
+            }
         }
     }
     return fallback;
