@@ -90,6 +90,41 @@ std::size_t chunk_words(std::size_t values_in_use) noexcept {
     return words / scoring::kGroupWords * scoring::kGroupWords;
 }
 
+// Sets the plane bits of rows 1..n, `Width` positions each: the rows of
+// distinct numbers at bit positions from 0, the others from distinct_rows.
+// The width is a template argument so that the loops over the positions
+// unroll: for the small stores that most calls score, this pass costs more
+// than the kernels that read the planes.
+template <int Width>
+void place_rows(const Row* rows, std::size_t n, std::uint64_t* const* plane, std::size_t stride,
+                std::size_t distinct_rows) noexcept {
+    std::size_t next_distinct = 0, next_repeated = distinct_rows;
+    for (std::size_t i = 1; i <= n; ++i) {
+        const auto& x = rows[i].number;
+        bool distinct = true;
+        for (int p = 1; p < Width; ++p)
+            for (int q = 0; q < p; ++q) distinct &= x[p] != x[q];
+        const std::size_t at = distinct ? next_distinct++ : next_repeated++;
+        const std::size_t word = at / 64;
+        const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+        if (distinct) {
+            // Every count is 1: plane 0 only.
+            for (int p = 0; p < Width; ++p) plane[0][x[p] * stride + word] |= bit;
+            continue;
+        }
+        for (int p = 0; p < Width; ++p) {
+            // How often x[p] stands in the row, set at its first position only.
+            bool first = true;
+            for (int q = 0; q < p; ++q) first &= x[q] != x[p];
+            if (!first) continue;
+            unsigned count = 0;
+            for (int q = p; q < Width; ++q) count += x[q] == x[p] ? 1u : 0u;
+            for (std::size_t k = 0; k < scoring::kPlanes; ++k)
+                if ((count >> k) & 1u) plane[k][x[p] * stride + word] |= bit;
+        }
+    }
+}
+
 }  // namespace
 
 static_assert(sizeof(Row) == 8, "the kernels read row i at byte 8 * i");
@@ -190,26 +225,14 @@ std::size_t RowStore::build_planes(int width, const linear::Survey& survey) noex
             std::memset(plane[k] + v * stride + fast_end, 0, (stride - fast_end) * sizeof(std::uint64_t));
     }
 
-    std::size_t next_distinct = 0, next_repeated = distinct_rows;
-    for (std::size_t i = 1; i <= n; ++i) {
-        const auto& x = rows_[i].number;
-        // count[p]: how often x[p] stands in the row, at its first position only.
-        int count[7];
-        bool distinct = true;
-        for (int p = 0; p < width; ++p) {
-            bool first = true;
-            for (int q = 0; q < p; ++q) first = first && x[q] != x[p];
-            count[p] = 0;
-            if (first)
-                for (int q = p; q < width; ++q) count[p] += x[q] == x[p] ? 1 : 0;
-            distinct = distinct && first;
-        }
-        const std::size_t at = distinct ? next_distinct++ : next_repeated++;
-        const std::size_t word = at / 64;
-        const std::uint64_t bit = std::uint64_t{1} << (at % 64);
-        for (int p = 0; p < width; ++p)
-            for (std::size_t k = 0; k < scoring::kPlanes; ++k)
-                if ((count[p] >> k) & 1) plane[k][x[p] * stride + word] |= bit;
+    switch (width) {
+        case 1: place_rows<1>(rows_, n, plane, stride, distinct_rows); break;
+        case 2: place_rows<2>(rows_, n, plane, stride, distinct_rows); break;
+        case 3: place_rows<3>(rows_, n, plane, stride, distinct_rows); break;
+        case 4: place_rows<4>(rows_, n, plane, stride, distinct_rows); break;
+        case 5: place_rows<5>(rows_, n, plane, stride, distinct_rows); break;
+        case 6: place_rows<6>(rows_, n, plane, stride, distinct_rows); break;
+        default: place_rows<7>(rows_, n, plane, stride, distinct_rows); break;
     }
     return fast_end;
 }
