@@ -49,7 +49,7 @@ std::uint64_t binomial(int v, int j) noexcept {
     return j < 0 || j > 7 || v < 0 ? 0 : kBinomial[static_cast<std::size_t>(v)][static_cast<std::size_t>(j)];
 }
 
-// A bijection on 64 bits that spreads subset ranks over hash classes and slots.
+// A bijection on 64 bits that spreads subset ranks over a table's slots.
 constexpr std::uint64_t mix(std::uint64_t x) noexcept {
     x ^= x >> 31;
     x *= 0x7FB5D329728EA185u;
@@ -58,6 +58,10 @@ constexpr std::uint64_t mix(std::uint64_t x) noexcept {
     x ^= x >> 33;
     return x;
 }
+
+// Odd, so that rank × kClassSpread is a bijection whose high bits spread
+// consecutive ranks evenly (multiplicative hashing by the golden ratio).
+constexpr std::uint64_t kClassSpread = 0x9E3779B97F4A7C15u;
 
 // Which of `classes` hash classes h falls in: the high word of h × classes.
 // Class c of m is then classes 2c and 2c + 1 of 2m, so a class splits in two,
@@ -244,13 +248,16 @@ void add_moment_hashed(const Job& job, std::uint8_t* memory, std::size_t bytes, 
             std::memset(key, 0, slots * sizeof *key);
             std::size_t filled = 0;
             bool overflow = false;
-            // The class comes from h's high bits (hash_class), the slot from the low bits of a second mix.
-            const auto in_pass = [&](std::uint64_t h) { return hash_class(h, pass.classes) == pass.which; };
-            const auto slot_of = [&](std::uint64_t h) { return static_cast<std::size_t>(mix(h)) & mask; };
+            // The class from one multiplication (most visits of a pass are
+            // not in its class, so it is worked out first), the slot from the
+            // low bits of the mix.
+            const auto in_pass = [&](std::uint64_t rank) {
+                return hash_class(rank * kClassSpread, pass.classes) == pass.which;
+            };
+            const auto slot_of = [&](std::uint64_t rank) { return static_cast<std::size_t>(mix(rank)) & mask; };
             const auto insert = [&](std::uint64_t rank) {
-                const std::uint64_t h = mix(rank);
-                if (!in_pass(h)) return;
-                for (std::size_t s = slot_of(h);; s = (s + 1) & mask) {
+                if (!in_pass(rank)) return;
+                for (std::size_t s = slot_of(rank);; s = (s + 1) & mask) {
                     if (key[s] == rank + 1) {
                         ++count[s];
                         return;
@@ -278,9 +285,8 @@ void add_moment_hashed(const Job& job, std::uint8_t* memory, std::size_t bytes, 
             each_row_subset<W, K>(job, [&](std::size_t i, const std::uint64_t* x, const std::uint64_t* end) {
                 std::uint32_t sum = 0;
                 for (; x != end; ++x) {
-                    const std::uint64_t h = mix(*x);
-                    if (!in_pass(h)) continue;
-                    std::size_t s = slot_of(h);
+                    if (!in_pass(*x)) continue;
+                    std::size_t s = slot_of(*x);
                     while (key[s] != *x + 1) s = (s + 1) & mask;
                     sum += count[s];
                 }
@@ -638,7 +644,7 @@ std::uint64_t work_bytes(std::int64_t row_count) noexcept {
 Survey survey_rows(const Job& job) noexcept {
     const auto n = static_cast<std::size_t>(job.row_count);
     Survey survey;
-    bool seen[256] = {};
+    auto& seen = survey.in_use;
     // Without branches on the data: for small stores this pass is a fair
     // part of a call, which the planes then make.
     with_width(job.width, [&](auto width) {
@@ -663,11 +669,7 @@ Survey survey_rows(const Job& job) noexcept {
     // order, as hosts append them, have subsets of falling colexicographic
     // rank: the counters are met in order rather than at random.
     int next = survey.values_in_use;
-    for (std::size_t v = 0; v < 256; ++v)
-        if (seen[v]) {
-            survey.rank[v] = static_cast<std::uint8_t>(--next);
-            survey.in_use[v] = true;
-        }
+    each_set(seen, [&](std::size_t v) { survey.rank[v] = static_cast<std::uint8_t>(--next); });
     return survey;
 }
 

@@ -218,12 +218,11 @@ std::size_t RowStore::build_planes(int width, const linear::Survey& survey) noex
     std::uint64_t* plane[scoring::kPlanes];
     auto* planes = reinterpret_cast<std::uint64_t*>(scratch_);
     for (std::size_t k = 0; k < scoring::kPlanes; ++k) plane[k] = planes + k * scoring::kValues * stride;
-    for (std::size_t v = 0; v < scoring::kValues; ++v) {
-        if (!seen[v]) continue;
+    linear::each_set(seen, [&](std::size_t v) {
         std::memset(plane[0] + v * stride, 0, stride * sizeof(std::uint64_t));
         for (std::size_t k = 1; k < scoring::kPlanes; ++k)
             std::memset(plane[k] + v * stride + fast_end, 0, (stride - fast_end) * sizeof(std::uint64_t));
-    }
+    });
 
     switch (width) {
         case 1: place_rows<1>(rows_, n, plane, stride, distinct_rows); break;
