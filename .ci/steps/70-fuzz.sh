@@ -63,7 +63,7 @@ run "$PWD/build/fuzz-fast/brovanta_fuzz_in_process" "$PWD/build/fuzz-fast/run" "
   -reduce_inputs=0 -max_total_time="$fast_seconds"
 
 cmake --preset fuzz -DBROVANTA_WERROR="${BROVANTA_WERROR:-OFF}"
-cmake --build --preset fuzz
+cmake --build --preset fuzz --target brovanta_fuzz_in_process brovanta_fuzz
 echo "in-process, ASan+UBSan: $jobs jobs for $asan_seconds s"
 run "$PWD/build/fuzz/brovanta_fuzz_in_process" "$PWD/build/fuzz/run-in-process" "$jobs" -max_len=128 \
   -max_total_time="$asan_seconds"

@@ -169,9 +169,11 @@ inline void subset_ranks(const std::uint64_t (&term)[W][K], std::uint64_t* rank,
 // Calls visit(row, first, last) with the colexicographic ranks
 // sum_j C(r[c_j], j + 1) of the k-subsets of every row of distinct numbers
 // (r: the row's ascending value ranks). A row's ranks are all worked out
-// before any counter is touched, so that its counter accesses overlap.
+// before any counter is touched, so that its counter accesses overlap. Out
+// of line (one call per pass), so that fuzzing builds can leave this loop
+// without edge counters (cmake/fuzz_uncounted.txt).
 template <int W, int K, class Visit>
-void each_row_subset(const Job& job, Visit&& visit) {
+[[gnu::noinline]] void each_row_subset(const Job& job, Visit&& visit) {
     const auto n = static_cast<std::size_t>(job.row_count);
     constexpr auto& positions = kPositions<W, K>;
     for (std::size_t i = 1; i <= n; ++i) {
@@ -664,7 +666,7 @@ Survey survey_rows(const Job& job) noexcept {
         survey.distinct_rows = distinct_rows;
     });
     survey.repeated_rows = static_cast<std::int64_t>(n) - survey.distinct_rows;
-    for (int v = 0; v < 256; ++v) survey.values_in_use += seen[v] ? 1 : 0;
+    each_set(seen, [&](std::size_t) { ++survey.values_in_use; });
     // Ranks count down from the highest number, so that rows in ascending
     // order, as hosts append them, have subsets of falling colexicographic
     // rank: the counters are met in order rather than at random.
@@ -710,7 +712,7 @@ Survey prepare(const Job& job, const Survey& surveyed) noexcept {
     for (std::size_t g = 0; g < count; ++g)
         for (int p = 0; p < width; ++p) standing[(groups.keys[g] >> (8 * p)) & 0xFF] = true;
     survey.group_values = 0;
-    for (std::size_t v = 0; v < 256; ++v) survey.group_values += standing[v] && survey.in_use[v] ? 1 : 0;
+    each_set(standing, [&](std::size_t v) { survey.group_values += survey.in_use[v] ? 1 : 0; });
     survey.counter_bytes = static_cast<std::int64_t>(job.work_bytes - groups.bytes());
     return survey;
 }

@@ -209,7 +209,8 @@ std::size_t RowStore::build_planes(int width, const linear::Survey& survey) noex
     // with no number twice are placed first.
     const auto& seen = survey.anywhere;
     const auto distinct_rows = static_cast<std::size_t>(survey.distinct_rows);
-    values_in_use_ = static_cast<std::size_t>(std::count(seen.begin(), seen.end(), true));
+    values_in_use_ = 0;
+    linear::each_set(seen, [&](std::size_t) { ++values_in_use_; });
     // Words below fast_end hold rows of distinct numbers only. The group that
     // straddles the boundary goes to the general words, with its planes 1 and 2.
     const std::size_t fast_end =
