@@ -26,6 +26,41 @@ constexpr std::size_t kAlignment = 64;
 
 constexpr std::uint64_t align_up(std::uint64_t bytes) noexcept { return (bytes + kAlignment - 1) / kAlignment * kAlignment; }
 
+// Sets the plane bits of rows 1..n, `Width` positions each: the rows of
+// distinct numbers at bit positions from 0, the others from distinct_rows.
+// The width is a template argument so that the loops over the positions
+// unroll: for the small stores that most calls score, this pass costs more
+// than the kernels that read the planes.
+template <int Width>
+void place_rows(const Row* rows, std::size_t n, std::uint64_t* const* plane, std::size_t stride,
+                std::size_t distinct_rows) noexcept {
+    std::size_t next_distinct = 0, next_repeated = distinct_rows;
+    for (std::size_t i = 1; i <= n; ++i) {
+        const auto& x = rows[i].number;
+        bool distinct = true;
+        for (int p = 1; p < Width; ++p)
+            for (int q = 0; q < p; ++q) distinct &= x[p] != x[q];
+        const std::size_t at = distinct ? next_distinct++ : next_repeated++;
+        const std::size_t word = at / 64;
+        const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+        if (distinct) {
+            // Every count is 1: plane 0 only.
+            for (int p = 0; p < Width; ++p) plane[0][x[p] * stride + word] |= bit;
+            continue;
+        }
+        for (int p = 0; p < Width; ++p) {
+            // How often x[p] stands in the row, set at its first position only.
+            bool first = true;
+            for (int q = 0; q < p; ++q) first &= x[q] != x[p];
+            if (!first) continue;
+            unsigned count = 0;
+            for (int q = p; q < Width; ++q) count += x[q] == x[p] ? 1u : 0u;
+            for (std::size_t k = 0; k < scoring::kPlanes; ++k)
+                if ((count >> k) & 1u) plane[k][x[p] * stride + word] |= bit;
+        }
+    }
+}
+
 // Above this many rows the planes are not sized: a call would take 16,384
 // vector steps of ten or more operations per row, more than the linear method
 // needs on any store of that size (its slowest case, seven numbers from all
@@ -88,41 +123,6 @@ std::size_t chunk_words(std::size_t values_in_use) noexcept {
     constexpr std::size_t kLeastWords = 64;
     const std::size_t words = std::max(kCacheWords / std::max<std::size_t>(values_in_use, 1), kLeastWords);
     return words / scoring::kGroupWords * scoring::kGroupWords;
-}
-
-// Sets the plane bits of rows 1..n, `Width` positions each: the rows of
-// distinct numbers at bit positions from 0, the others from distinct_rows.
-// The width is a template argument so that the loops over the positions
-// unroll: for the small stores that most calls score, this pass costs more
-// than the kernels that read the planes.
-template <int Width>
-void place_rows(const Row* rows, std::size_t n, std::uint64_t* const* plane, std::size_t stride,
-                std::size_t distinct_rows) noexcept {
-    std::size_t next_distinct = 0, next_repeated = distinct_rows;
-    for (std::size_t i = 1; i <= n; ++i) {
-        const auto& x = rows[i].number;
-        bool distinct = true;
-        for (int p = 1; p < Width; ++p)
-            for (int q = 0; q < p; ++q) distinct &= x[p] != x[q];
-        const std::size_t at = distinct ? next_distinct++ : next_repeated++;
-        const std::size_t word = at / 64;
-        const std::uint64_t bit = std::uint64_t{1} << (at % 64);
-        if (distinct) {
-            // Every count is 1: plane 0 only.
-            for (int p = 0; p < Width; ++p) plane[0][x[p] * stride + word] |= bit;
-            continue;
-        }
-        for (int p = 0; p < Width; ++p) {
-            // How often x[p] stands in the row, set at its first position only.
-            bool first = true;
-            for (int q = 0; q < p; ++q) first &= x[q] != x[p];
-            if (!first) continue;
-            unsigned count = 0;
-            for (int q = p; q < Width; ++q) count += x[q] == x[p] ? 1u : 0u;
-            for (std::size_t k = 0; k < scoring::kPlanes; ++k)
-                if ((count >> k) & 1u) plane[k][x[p] * stride + word] |= bit;
-        }
-    }
 }
 
 }  // namespace
