@@ -27,5 +27,7 @@ if(BROVANTA_BUILD_FUZZ)
   # tracing: the scoring's loop bounds would call the tracer on every step (half
   # the fuzzer's time), and its comparisons hold no value an input must guess;
   # the harness and the model, traced, see the same arguments.
-  target_compile_options(brovanta_in_process PRIVATE -fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp)
+  # The few loops that go without counters, and why: fuzz_uncounted.txt.
+  target_compile_options(brovanta_in_process PRIVATE -fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp
+    -fsanitize-coverage-ignorelist=${CMAKE_CURRENT_LIST_DIR}/fuzz_uncounted.txt)
 endif()

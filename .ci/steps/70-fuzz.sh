@@ -8,8 +8,8 @@
 # target once more. Each run starts from a copy of the committed corpus; any
 # crash, timeout, OOM or artifact fails the step. Times in seconds.
 set -euo pipefail
-fast_seconds="${BROVANTA_FUZZ_SECONDS:-90}"
-asan_seconds="${BROVANTA_ASAN_FUZZ_SECONDS:-35}"
+fast_seconds="${BROVANTA_FUZZ_SECONDS:-120}"
+asan_seconds="${BROVANTA_ASAN_FUZZ_SECONDS:-30}"
 unload_seconds="${BROVANTA_UNLOAD_FUZZ_SECONDS:-15}"
 msan_seconds="${BROVANTA_MSAN_FUZZ_SECONDS:-15}"
 jobs=$(nproc)
@@ -58,14 +58,16 @@ echo "in-process, no sanitizers: $jobs jobs for $fast_seconds s"
 # fifths of the time once the library's many template instances were traced.
 # Without replacing corpus entries by smaller ones of the same features: in one
 # pair of runs on one core it ran half as fast again with the same edges, in
-# another no faster beyond the noise (docs/reliability.md).
-run "$PWD/build/fuzz-fast/brovanta_fuzz_in_process" "$PWD/build/fuzz-fast/run" "$jobs" -max_len=128 -entropic=0 \
-  -reduce_inputs=0 -max_total_time="$fast_seconds"
+# another no faster beyond the noise (docs/reliability.md). The sanitized
+# in-process runs schedule the same way: under ASan half as fast again.
+in_process=(-max_len=128 -entropic=0 -reduce_inputs=0)
+run "$PWD/build/fuzz-fast/brovanta_fuzz_in_process" "$PWD/build/fuzz-fast/run" "$jobs" "${in_process[@]}" \
+  -max_total_time="$fast_seconds"
 
 cmake --preset fuzz -DBROVANTA_WERROR="${BROVANTA_WERROR:-OFF}"
-cmake --build --preset fuzz
+cmake --build --preset fuzz --target brovanta_fuzz_in_process brovanta_fuzz
 echo "in-process, ASan+UBSan: $jobs jobs for $asan_seconds s"
-run "$PWD/build/fuzz/brovanta_fuzz_in_process" "$PWD/build/fuzz/run-in-process" "$jobs" -max_len=128 \
+run "$PWD/build/fuzz/brovanta_fuzz_in_process" "$PWD/build/fuzz/run-in-process" "$jobs" "${in_process[@]}" \
   -max_total_time="$asan_seconds"
 echo "load and unload, ASan+UBSan: $jobs jobs for $unload_seconds s"
 run "$PWD/build/fuzz/brovanta_fuzz" "$PWD/build/fuzz/run" "$jobs" -max_len=8192 -max_total_time="$unload_seconds"
@@ -73,6 +75,6 @@ run "$PWD/build/fuzz/brovanta_fuzz" "$PWD/build/fuzz/run" "$jobs" -max_len=8192 
 cmake --preset msan -DBROVANTA_WERROR="${BROVANTA_WERROR:-OFF}"
 cmake --build --preset msan --target brovanta_fuzz_in_process
 echo "in-process, MSan: 1 job for $msan_seconds s"
-run "$PWD/build/msan/brovanta_fuzz_in_process" "$PWD/build/msan/run" 1 -max_len=128 -max_total_time="$msan_seconds"
+run "$PWD/build/msan/brovanta_fuzz_in_process" "$PWD/build/msan/run" 1 "${in_process[@]}" -max_total_time="$msan_seconds"
 
 echo "executions in all: $total, no finding"

@@ -23,6 +23,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace brovanta::reduce::linear {
@@ -48,7 +49,7 @@ std::uint64_t binomial(int v, int j) noexcept {
     return j < 0 || j > 7 || v < 0 ? 0 : kBinomial[static_cast<std::size_t>(v)][static_cast<std::size_t>(j)];
 }
 
-// A bijection on 64 bits that spreads subset ranks over hash classes and slots.
+// A bijection on 64 bits that spreads subset ranks over a table's slots.
 constexpr std::uint64_t mix(std::uint64_t x) noexcept {
     x ^= x >> 31;
     x *= 0x7FB5D329728EA185u;
@@ -58,18 +59,62 @@ constexpr std::uint64_t mix(std::uint64_t x) noexcept {
     return x;
 }
 
+// Odd, so that rank × kClassSpread is a bijection whose high bits spread
+// consecutive ranks evenly (multiplicative hashing by the golden ratio).
+constexpr std::uint64_t kClassSpread = 0x9E3779B97F4A7C15u;
+
+// Which of `classes` hash classes h falls in: the high word of h × classes.
+// Class c of m is then classes 2c and 2c + 1 of 2m, so a class splits in two,
+// and no division is needed (one per subset visit took most of a pass).
+std::uint64_t hash_class(std::uint64_t h, std::uint64_t classes) noexcept {
+#if defined(__SIZEOF_INT128__)
+    __extension__ typedef unsigned __int128 Wide;
+    return static_cast<std::uint64_t>((static_cast<Wide>(h) * classes) >> 64);
+#else
+    const std::uint64_t h_low = h & 0xFFFFFFFFu, h_high = h >> 32, c_low = classes & 0xFFFFFFFFu, c_high = classes >> 32;
+    const std::uint64_t low_high = h_low * c_high, high_low = h_high * c_low;
+    const std::uint64_t middle = ((h_low * c_low) >> 32) + (low_high & 0xFFFFFFFFu) + (high_low & 0xFFFFFFFFu);
+    return h_high * c_high + (low_high >> 32) + (high_low >> 32) + (middle >> 32);
+#endif
+}
+
+// Slots of a subset hash table (a key and a count, 12 bytes) in `bytes`: a
+// power of two, as many as the memory holds at half load, but no more than
+// keep all `visits` subset visits below 3/8 of them (one pass, no split), so
+// that a small store clears a small table.
+std::size_t table_slots(std::size_t bytes, std::uint64_t visits) noexcept {
+    std::size_t slots = 1;
+    while (slots * 2 * (sizeof(std::uint64_t) + sizeof(std::uint32_t)) <= bytes && slots * 3 < visits * 8) slots *= 2;
+    return slots;
+}
+
 // The row's compared numbers in ascending order in v; whether they are all different.
-bool sorted_numbers(const std::uint8_t* x, int width, std::array<std::uint8_t, 8>& v) noexcept {
-    const auto w = static_cast<std::size_t>(width);
-    for (std::size_t p = 0; p < w; ++p) {
+template <int W>
+bool sorted_numbers(const std::uint8_t* x, std::array<std::uint8_t, 8>& v) noexcept {
+    for (std::size_t p = 0; p < W; ++p) {
         const std::uint8_t next = x[p];
         std::size_t q = p;
         for (; q > 0 && v[q - 1] > next; --q) v[q] = v[q - 1];
         v[q] = next;
     }
-    for (std::size_t p = 1; p < w; ++p)
-        if (v[p] == v[p - 1]) return false;
-    return true;
+    bool distinct = true;
+    for (std::size_t p = 1; p < W; ++p) distinct &= v[p] != v[p - 1];
+    return distinct;
+}
+
+// f(std::integral_constant<int, W>{}) for the width W = 1..7 of the job: the
+// per-row loops of the passes that every call makes unroll over the positions.
+template <class F>
+void with_width(int width, F&& f) {
+    switch (width) {
+        case 1: f(std::integral_constant<int, 1>{}); break;
+        case 2: f(std::integral_constant<int, 2>{}); break;
+        case 3: f(std::integral_constant<int, 3>{}); break;
+        case 4: f(std::integral_constant<int, 4>{}); break;
+        case 5: f(std::integral_constant<int, 5>{}); break;
+        case 6: f(std::integral_constant<int, 6>{}); break;
+        default: f(std::integral_constant<int, 7>{}); break;
+    }
 }
 
 std::size_t align_up(std::size_t bytes) noexcept { return (bytes + 63) / 64 * 64; }
@@ -124,9 +169,11 @@ inline void subset_ranks(const std::uint64_t (&term)[W][K], std::uint64_t* rank,
 // Calls visit(row, first, last) with the colexicographic ranks
 // sum_j C(r[c_j], j + 1) of the k-subsets of every row of distinct numbers
 // (r: the row's ascending value ranks). A row's ranks are all worked out
-// before any counter is touched, so that its counter accesses overlap.
+// before any counter is touched, so that its counter accesses overlap. Out
+// of line (one call per pass), so that fuzzing builds can leave this loop
+// without edge counters (cmake/fuzz_uncounted.txt).
 template <int W, int K, class Visit>
-void each_row_subset(const Job& job, Visit&& visit) {
+[[gnu::noinline]] void each_row_subset(const Job& job, Visit&& visit) {
     const auto n = static_cast<std::size_t>(job.row_count);
     constexpr auto& positions = kPositions<W, K>;
     for (std::size_t i = 1; i <= n; ++i) {
@@ -180,13 +227,13 @@ void add_moment_dense(const Job& job, std::uint32_t* counter, std::size_t counte
 // The same with hash tables: one hash class per pass, (rank + 1, count)
 // pairs in open addressing. A class with more distinct subsets than a table
 // holds at half load is split in two and each half counted in turn, so any
-// store is counted exactly, whatever its hashes.
+// store is counted exactly, whatever its hashes. `visits`: the subset visits
+// of one pass over the rows, which bound the table that is worth clearing.
 template <int W, int K>
-void add_moment_hashed(const Job& job, std::uint8_t* memory, std::size_t bytes, std::uint64_t classes,
-                       std::uint32_t coefficient) {
+void add_moment_hashed(const Job& job, std::uint8_t* memory, std::size_t bytes, std::uint64_t visits,
+                       std::uint64_t classes, std::uint32_t coefficient) {
     auto* acc = reinterpret_cast<std::uint32_t*>(job.counts);
-    std::size_t slots = 1;
-    while (slots * 2 * (sizeof(std::uint64_t) + sizeof(std::uint32_t)) <= bytes) slots *= 2;
+    const std::size_t slots = table_slots(bytes, visits);
     auto* key = reinterpret_cast<std::uint64_t*>(memory);
     auto* count = reinterpret_cast<std::uint32_t*>(key + slots);
     const std::size_t mask = slots - 1, most = slots / 2;
@@ -203,12 +250,16 @@ void add_moment_hashed(const Job& job, std::uint8_t* memory, std::size_t bytes, 
             std::memset(key, 0, slots * sizeof *key);
             std::size_t filled = 0;
             bool overflow = false;
-            // The class takes h modulo the classes, the slot the low bits of a second mix.
-            const auto slot_of = [&](std::uint64_t h) { return static_cast<std::size_t>(mix(h)) & mask; };
+            // The class from one multiplication (most visits of a pass are
+            // not in its class, so it is worked out first), the slot from the
+            // low bits of the mix.
+            const auto in_pass = [&](std::uint64_t rank) {
+                return hash_class(rank * kClassSpread, pass.classes) == pass.which;
+            };
+            const auto slot_of = [&](std::uint64_t rank) { return static_cast<std::size_t>(mix(rank)) & mask; };
             const auto insert = [&](std::uint64_t rank) {
-                const std::uint64_t h = mix(rank);
-                if (h % pass.classes != pass.which) return;
-                for (std::size_t s = slot_of(h);; s = (s + 1) & mask) {
+                if (!in_pass(rank)) return;
+                for (std::size_t s = slot_of(rank);; s = (s + 1) & mask) {
                     if (key[s] == rank + 1) {
                         ++count[s];
                         return;
@@ -229,16 +280,15 @@ void add_moment_hashed(const Job& job, std::uint8_t* memory, std::size_t bytes, 
                 for (; x != end && !overflow; ++x) insert(*x);
             });
             if (overflow) {
-                pending[waiting++] = {pass.classes * 2, pass.which + pass.classes};
-                pending[waiting++] = {pass.classes * 2, pass.which};
+                pending[waiting++] = {pass.classes * 2, pass.which * 2 + 1};
+                pending[waiting++] = {pass.classes * 2, pass.which * 2};
                 continue;
             }
             each_row_subset<W, K>(job, [&](std::size_t i, const std::uint64_t* x, const std::uint64_t* end) {
                 std::uint32_t sum = 0;
                 for (; x != end; ++x) {
-                    const std::uint64_t h = mix(*x);
-                    if (h % pass.classes != pass.which) continue;
-                    std::size_t s = slot_of(h);
+                    if (!in_pass(*x)) continue;
+                    std::size_t s = slot_of(*x);
                     while (key[s] != *x + 1) s = (s + 1) & mask;
                     sum += count[s];
                 }
@@ -256,7 +306,8 @@ void add_moment(const Job& job, const Survey& survey, std::uint8_t* memory, std:
         add_moment_dense<W, K>(job, reinterpret_cast<std::uint32_t*>(memory), bytes / sizeof(std::uint32_t),
                                binomial(survey.values_in_use, K), coefficient);
     else
-        add_moment_hashed<W, K>(job, memory, bytes, plan.passes, coefficient);
+        add_moment_hashed<W, K>(job, memory, bytes, static_cast<std::uint64_t>(survey.distinct_rows) * binomial(W, K),
+                                plan.passes, coefficient);
 }
 
 // Rows of distinct numbers against each other: the accumulators of every
@@ -541,15 +592,15 @@ SubsetPlan plan_subsets(int values_in_use, int width, int k, std::int64_t rows, 
     const double total = static_cast<double>(binomial(values_in_use, k));
     const double counters = static_cast<double>(counter_bytes / static_cast<std::int64_t>(sizeof(std::uint32_t)));
     const double dense_passes = std::max(1.0, ceil_div(total, counters));
-    std::size_t slots = 1;
-    while (static_cast<double>(slots) * 2 * 12 <= static_cast<double>(counter_bytes)) slots *= 2;
+    const std::uint64_t visits = static_cast<std::uint64_t>(rows) * binomial(width, k);
+    const auto slots = static_cast<double>(table_slots(static_cast<std::size_t>(counter_bytes), visits));
     // Three quarters of the half-load limit on average, so that few classes split.
-    const double occurrences = static_cast<double>(rows) * static_cast<double>(binomial(width, k));
-    const double hash_passes = std::max(1.0, ceil_div(occurrences, static_cast<double>(slots) * 0.375));
+    const auto occurrences = static_cast<double>(visits);
+    const double hash_passes = std::max(1.0, ceil_div(occurrences, slots * 0.375));
     // Nanoseconds, roughly: a subset visit 2.5, a counter cleared 0.1, a
     // subset's two probes of a table far larger than the caches 20.
     const double dense_cost = dense_passes * 2 * occurrences * 2.5 + total * 0.1;
-    const double hash_cost = hash_passes * (2 * occurrences * 2.5 + static_cast<double>(slots) * 0.1) + occurrences * 20;
+    const double hash_cost = hash_passes * (2 * occurrences * 2.5 + slots * 0.1) + occurrences * 20;
     if (dense_cost <= hash_cost) return {true, static_cast<std::uint64_t>(dense_passes), dense_cost};
     return {false, static_cast<std::uint64_t>(hash_passes), hash_cost};
 }
@@ -595,31 +646,32 @@ std::uint64_t work_bytes(std::int64_t row_count) noexcept {
 Survey survey_rows(const Job& job) noexcept {
     const auto n = static_cast<std::size_t>(job.row_count);
     Survey survey;
-    bool seen[256] = {};
+    auto& seen = survey.in_use;
     // Without branches on the data: for small stores this pass is a fair
     // part of a call, which the planes then make.
-    for (std::size_t i = 1; i <= n; ++i) {
-        const std::uint8_t* x = job.numbers + 8 * i;
-        bool distinct = true;
-        for (int p = 1; p < job.width; ++p)
-            for (int q = 0; q < p; ++q) distinct = distinct && x[p] != x[q];
-        for (int p = 0; p < job.width; ++p) {
-            survey.anywhere[x[p]] = true;
-            seen[x[p]] = seen[x[p]] || distinct;
+    with_width(job.width, [&](auto width) {
+        constexpr int W = decltype(width)::value;
+        std::int64_t distinct_rows = 0;
+        for (std::size_t i = 1; i <= n; ++i) {
+            const std::uint8_t* x = job.numbers + 8 * i;
+            bool distinct = true;
+            for (int p = 1; p < W; ++p)
+                for (int q = 0; q < p; ++q) distinct &= x[p] != x[q];
+            for (int p = 0; p < W; ++p) {
+                survey.anywhere[x[p]] = true;
+                seen[x[p]] |= distinct;
+            }
+            distinct_rows += distinct ? 1 : 0;
         }
-        survey.distinct_rows += distinct ? 1 : 0;
-    }
+        survey.distinct_rows = distinct_rows;
+    });
     survey.repeated_rows = static_cast<std::int64_t>(n) - survey.distinct_rows;
-    for (int v = 0; v < 256; ++v) survey.values_in_use += seen[v] ? 1 : 0;
+    each_set(seen, [&](std::size_t) { ++survey.values_in_use; });
     // Ranks count down from the highest number, so that rows in ascending
     // order, as hosts append them, have subsets of falling colexicographic
     // rank: the counters are met in order rather than at random.
     int next = survey.values_in_use;
-    for (std::size_t v = 0; v < 256; ++v)
-        if (seen[v]) {
-            survey.rank[v] = static_cast<std::uint8_t>(--next);
-            survey.in_use[v] = true;
-        }
+    each_set(seen, [&](std::size_t v) { survey.rank[v] = static_cast<std::uint8_t>(--next); });
     return survey;
 }
 
@@ -633,20 +685,22 @@ Survey prepare(const Job& job, const Survey& surveyed) noexcept {
     // the first lowest. The keys of the latter are gathered for grouping.
     auto* gathered = reinterpret_cast<std::uint64_t*>(job.work);
     std::size_t repeated = 0;
-    for (std::size_t i = 1; i <= n; ++i) {
-        std::array<std::uint8_t, 8> v;
-        const bool distinct = sorted_numbers(job.numbers + 8 * i, width, v);
-        std::uint64_t key = 0;
-        if (distinct) {
-            for (int p = 0; p < width; ++p)
-                key |= std::uint64_t{survey.rank[v[static_cast<std::size_t>(width - 1 - p)]]} << (8 * p);
-        } else {
-            for (int p = 0; p < width; ++p) key |= std::uint64_t{v[static_cast<std::size_t>(p)]} << (8 * p);
-            key |= kRepeatedFlag;
-            gathered[repeated++] = key;
+    with_width(width, [&](auto w) {
+        constexpr int W = decltype(w)::value;
+        for (std::size_t i = 1; i <= n; ++i) {
+            std::array<std::uint8_t, 8> v;
+            const bool distinct = sorted_numbers<W>(job.numbers + 8 * i, v);
+            std::uint64_t key = 0;
+            if (distinct) {
+                for (int p = 0; p < W; ++p) key |= std::uint64_t{survey.rank[v[static_cast<std::size_t>(W - 1 - p)]]} << (8 * p);
+            } else {
+                for (int p = 0; p < W; ++p) key |= std::uint64_t{v[static_cast<std::size_t>(p)]} << (8 * p);
+                key |= kRepeatedFlag;
+                gathered[repeated++] = key;
+            }
+            job.row_keys[i] = key;
         }
-        job.row_keys[i] = key;
-    }
+    });
     std::sort(gathered, gathered + repeated);
     const auto count = static_cast<std::size_t>(std::unique(gathered, gathered + repeated) - gathered);
     const Groups groups = groups_of(job, count);
@@ -658,7 +712,7 @@ Survey prepare(const Job& job, const Survey& surveyed) noexcept {
     for (std::size_t g = 0; g < count; ++g)
         for (int p = 0; p < width; ++p) standing[(groups.keys[g] >> (8 * p)) & 0xFF] = true;
     survey.group_values = 0;
-    for (std::size_t v = 0; v < 256; ++v) survey.group_values += standing[v] && survey.in_use[v] ? 1 : 0;
+    each_set(standing, [&](std::size_t v) { survey.group_values += survey.in_use[v] ? 1 : 0; });
     survey.counter_bytes = static_cast<std::int64_t>(job.work_bytes - groups.bytes());
     return survey;
 }

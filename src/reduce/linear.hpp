@@ -2,8 +2,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace brovanta::reduce::linear {
 
@@ -60,6 +62,24 @@ struct Survey {
     std::array<bool, 256> anywhere{};      // the numbers at the compared positions of any row
     std::array<bool, 256> in_use{};        // the numbers in use (those with a rank)
 };
+
+// f(v) for every v whose flag is set, ascending, the flags read eight at a
+// time: passes over all 256 numbers run on every call, and for the small
+// stores that most calls score, a branch per number cost more than the rows.
+template <class F>
+void each_set(const std::array<bool, 256>& flags, F&& f) {
+    static_assert(sizeof(bool) == 1);
+    for (std::size_t j = 0; j < 256; j += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, flags.data() + j, sizeof chunk);
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; chunk != 0; chunk &= chunk - 1) f(j + static_cast<std::size_t>(std::countr_zero(chunk)) / 8);
+        } else {
+            for (std::size_t v = j; chunk != 0 && v < j + 8; ++v)
+                if (flags[v]) f(v);
+        }
+    }
+}
 
 struct Job {
     const std::uint8_t* numbers;  // row i's positions at numbers[8 * i .. 8 * i + 6], rows 1..row_count

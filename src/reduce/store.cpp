@@ -26,6 +26,41 @@ constexpr std::size_t kAlignment = 64;
 
 constexpr std::uint64_t align_up(std::uint64_t bytes) noexcept { return (bytes + kAlignment - 1) / kAlignment * kAlignment; }
 
+// Sets the plane bits of rows 1..n, `Width` positions each: the rows of
+// distinct numbers at bit positions from 0, the others from distinct_rows.
+// The width is a template argument so that the loops over the positions
+// unroll: for the small stores that most calls score, this pass costs more
+// than the kernels that read the planes.
+template <int Width>
+void place_rows(const Row* rows, std::size_t n, std::uint64_t* const* plane, std::size_t stride,
+                std::size_t distinct_rows) noexcept {
+    std::size_t next_distinct = 0, next_repeated = distinct_rows;
+    for (std::size_t i = 1; i <= n; ++i) {
+        const auto& x = rows[i].number;
+        bool distinct = true;
+        for (int p = 1; p < Width; ++p)
+            for (int q = 0; q < p; ++q) distinct &= x[p] != x[q];
+        const std::size_t at = distinct ? next_distinct++ : next_repeated++;
+        const std::size_t word = at / 64;
+        const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+        if (distinct) {
+            // Every count is 1: plane 0 only.
+            for (int p = 0; p < Width; ++p) plane[0][x[p] * stride + word] |= bit;
+            continue;
+        }
+        for (int p = 0; p < Width; ++p) {
+            // How often x[p] stands in the row, set at its first position only.
+            bool first = true;
+            for (int q = 0; q < p; ++q) first &= x[q] != x[p];
+            if (!first) continue;
+            unsigned count = 0;
+            for (int q = p; q < Width; ++q) count += x[q] == x[p] ? 1u : 0u;
+            for (std::size_t k = 0; k < scoring::kPlanes; ++k)
+                if ((count >> k) & 1u) plane[k][x[p] * stride + word] |= bit;
+        }
+    }
+}
+
 // Above this many rows the planes are not sized: a call would take 16,384
 // vector steps of ten or more operations per row, more than the linear method
 // needs on any store of that size (its slowest case, seven numbers from all
@@ -174,7 +209,8 @@ std::size_t RowStore::build_planes(int width, const linear::Survey& survey) noex
     // with no number twice are placed first.
     const auto& seen = survey.anywhere;
     const auto distinct_rows = static_cast<std::size_t>(survey.distinct_rows);
-    values_in_use_ = static_cast<std::size_t>(std::count(seen.begin(), seen.end(), true));
+    values_in_use_ = 0;
+    linear::each_set(seen, [&](std::size_t) { ++values_in_use_; });
     // Words below fast_end hold rows of distinct numbers only. The group that
     // straddles the boundary goes to the general words, with its planes 1 and 2.
     const std::size_t fast_end =
@@ -183,33 +219,20 @@ std::size_t RowStore::build_planes(int width, const linear::Survey& survey) noex
     std::uint64_t* plane[scoring::kPlanes];
     auto* planes = reinterpret_cast<std::uint64_t*>(scratch_);
     for (std::size_t k = 0; k < scoring::kPlanes; ++k) plane[k] = planes + k * scoring::kValues * stride;
-    for (std::size_t v = 0; v < scoring::kValues; ++v) {
-        if (!seen[v]) continue;
+    linear::each_set(seen, [&](std::size_t v) {
         std::memset(plane[0] + v * stride, 0, stride * sizeof(std::uint64_t));
         for (std::size_t k = 1; k < scoring::kPlanes; ++k)
             std::memset(plane[k] + v * stride + fast_end, 0, (stride - fast_end) * sizeof(std::uint64_t));
-    }
+    });
 
-    std::size_t next_distinct = 0, next_repeated = distinct_rows;
-    for (std::size_t i = 1; i <= n; ++i) {
-        const auto& x = rows_[i].number;
-        // count[p]: how often x[p] stands in the row, at its first position only.
-        int count[7];
-        bool distinct = true;
-        for (int p = 0; p < width; ++p) {
-            bool first = true;
-            for (int q = 0; q < p; ++q) first = first && x[q] != x[p];
-            count[p] = 0;
-            if (first)
-                for (int q = p; q < width; ++q) count[p] += x[q] == x[p] ? 1 : 0;
-            distinct = distinct && first;
-        }
-        const std::size_t at = distinct ? next_distinct++ : next_repeated++;
-        const std::size_t word = at / 64;
-        const std::uint64_t bit = std::uint64_t{1} << (at % 64);
-        for (int p = 0; p < width; ++p)
-            for (std::size_t k = 0; k < scoring::kPlanes; ++k)
-                if ((count[p] >> k) & 1) plane[k][x[p] * stride + word] |= bit;
+    switch (width) {
+        case 1: place_rows<1>(rows_, n, plane, stride, distinct_rows); break;
+        case 2: place_rows<2>(rows_, n, plane, stride, distinct_rows); break;
+        case 3: place_rows<3>(rows_, n, plane, stride, distinct_rows); break;
+        case 4: place_rows<4>(rows_, n, plane, stride, distinct_rows); break;
+        case 5: place_rows<5>(rows_, n, plane, stride, distinct_rows); break;
+        case 6: place_rows<6>(rows_, n, plane, stride, distinct_rows); break;
+        default: place_rows<7>(rows_, n, plane, stride, distinct_rows); break;
     }
     return fast_end;
 }
