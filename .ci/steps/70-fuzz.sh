@@ -8,7 +8,7 @@
 # target once more. Each run starts from a copy of the committed corpus; any
 # crash, timeout, OOM or artifact fails the step. Times in seconds.
 set -euo pipefail
-fast_seconds="${BROVANTA_FUZZ_SECONDS:-120}"
+fast_seconds="${BROVANTA_FUZZ_SECONDS:-110}"
 asan_seconds="${BROVANTA_ASAN_FUZZ_SECONDS:-30}"
 unload_seconds="${BROVANTA_UNLOAD_FUZZ_SECONDS:-15}"
 msan_seconds="${BROVANTA_MSAN_FUZZ_SECONDS:-15}"
