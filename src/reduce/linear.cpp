@@ -65,9 +65,11 @@ constexpr std::uint64_t kClassSpread = 0x9E3779B97F4A7C15u;
 
 // Which of `classes` hash classes h falls in: the high word of h × classes.
 // Class c of m is then classes 2c and 2c + 1 of 2m, so a class splits in two,
-// and no division is needed (one per subset visit took most of a pass).
+// and no division is needed (one per subset visit took most of a pass). The
+// plain C++ build takes the four-product form that 32-bit targets need, so
+// that the test build of the library runs it on every Linux build.
 std::uint64_t hash_class(std::uint64_t h, std::uint64_t classes) noexcept {
-#if defined(__SIZEOF_INT128__)
+#if defined(__SIZEOF_INT128__) && !defined(BROVANTA_PORTABLE)
     __extension__ typedef unsigned __int128 Wide;
     return static_cast<std::uint64_t>((static_cast<Wide>(h) * classes) >> 64);
 #else
