@@ -441,12 +441,16 @@ int reduced_system(brovanta::Library& lib, const Options& o) {
         std::printf("\n");
     }
 
-    std::printf("   The wheel engine: the ticket that meets the most open draws, from every ticket, then %s moves of annealing (seed %llu)\n\n",
+    std::printf("   The wheel engine: the ticket that meets the most open draws, from every ticket; wheels that a rotation\n"
+                "   of the numbers maps onto themselves; then %s moves of annealing (seed %llu)\n\n",
                 grouped(r.iterations).c_str(), static_cast<unsigned long long>(r.seed));
     const wh::Result result = wh::build(r);
     print_wheel(result.tickets);
-    std::printf("   %zu tickets, built in %s (greedy start %zu tickets)\n", result.tickets.size(),
-                duration_text(result.greedy_seconds + result.polish_seconds).c_str(), result.greedy_tickets);
+    const std::string symmetric =
+        result.symmetric_tickets == 0 ? "" : str(", symmetric start ", result.symmetric_tickets);
+    std::printf("   %zu tickets, built in %s (greedy start %zu tickets%s)\n", result.tickets.size(),
+                duration_text(result.greedy_seconds + result.symmetric_seconds + result.polish_seconds).c_str(),
+                result.greedy_tickets, symmetric.c_str());
     passed = print_check(r, result.tickets) && passed;
     return passed ? 0 : 1;
 }
