@@ -725,15 +725,7 @@ void score(const Job& job, const Survey& survey) noexcept {
     const Groups groups = groups_of(job, static_cast<std::size_t>(survey.repeated_groups));
     if (job.need <= job.width && survey.distinct_rows > 0) {
         std::uint8_t* memory = job.work + groups.bytes();
-        switch (job.width) {
-            case 1: score_distinct<1>(job, survey, memory); break;
-            case 2: score_distinct<2>(job, survey, memory); break;
-            case 3: score_distinct<3>(job, survey, memory); break;
-            case 4: score_distinct<4>(job, survey, memory); break;
-            case 5: score_distinct<5>(job, survey, memory); break;
-            case 6: score_distinct<6>(job, survey, memory); break;
-            default: score_distinct<7>(job, survey, memory); break;
-        }
+        with_width(job.width, [&](auto width) { score_distinct<decltype(width)::value>(job, survey, memory); });
     }
     if (groups.count > 0) {
         // A row of one number never repeats it: widths from 2 on only.
@@ -746,14 +738,9 @@ void score(const Job& job, const Survey& survey) noexcept {
             score_repeated_subsets(job, survey, groups, memory, room, static_cast<std::size_t>(survey.counter_bytes));
             return;
         }
-        switch (job.width) {
-            case 2: score_repeated<2>(job, groups, memory); break;
-            case 3: score_repeated<3>(job, groups, memory); break;
-            case 4: score_repeated<4>(job, groups, memory); break;
-            case 5: score_repeated<5>(job, groups, memory); break;
-            case 6: score_repeated<6>(job, groups, memory); break;
-            default: score_repeated<7>(job, groups, memory); break;
-        }
+        with_width(job.width, [&](auto width) {
+            if constexpr (decltype(width)::value >= 2) score_repeated<decltype(width)::value>(job, groups, memory);
+        });
     }
 }
 
