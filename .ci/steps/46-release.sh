@@ -95,23 +95,24 @@ expect "linux: Python package from the source tree" "$answer" env -u PYTHONPATH 
   BROVANTA_LIBRARY="$root/lib/libbrovanta.so.1" "$venv/bin/python" "$source_dir/examples/snippets/host.py"
 
 # wheel <label> <runner...> <program>: the archive's wheel program builds a
-# small filtered wheel, which needs it to find the archive's library.
+# small filtered wheel, which needs it to find the archive's library; what it
+# printed stays in $wheel_output.
+wheel_output=
 wheel() {
-  local label=$1 got
+  local label=$1
   shift
-  if got=$("$@" --numbers 1-12 --k 6 --guarantee 4if6 --iterations 2000 --sum-between 30 55 2>&1 | tr -d '\r') &&
-    grep -q '^  verified: ' <<<"$got"; then
+  if wheel_output=$("$@" --numbers 1-12 --k 6 --guarantee 4if6 --iterations 2000 --sum-between 30 55 2>&1 | tr -d '\r') &&
+    grep -q '^  verified: ' <<<"$wheel_output"; then
     echo "$label: wheel program from the archive: ok"
   else
     echo "$label: wheel program from the archive FAILED:"
-    echo "$got"
+    echo "$wheel_output"
     status=1
   fi
 }
-wheel linux "$root/bin/brovanta-wheel"
-# The build folder's library would do as well, so the loader shows which one it was.
-loaded=$(LD_DEBUG=files "$root/bin/brovanta-wheel" --numbers 1-10 --k 5 --guarantee 3if5 --iterations 10 --sum-at-most 40 2>&1 || true)
-if grep -q "file=$root/bin/../lib/libbrovanta.so.1 .*dynamically loaded" <<<"$loaded"; then
+# The build folder's library would do as well, so the loader's trace shows which one it was.
+wheel linux env LD_DEBUG=files "$root/bin/brovanta-wheel"
+if grep -q "file=$root/bin/../lib/libbrovanta.so.1 .*dynamically loaded" <<<"$wheel_output"; then
   echo "linux: the wheel program loads the archive's library: ok"
 else
   echo "linux: the wheel program does not load the archive's library"

@@ -57,7 +57,7 @@ const char* const kUsage =
     "Whole game: every combination that passes the filter, scored once as one system.\n"
     "  --whole-game                   score it (threshold T-1, T from --hits) and print the time\n"
     "\n"
-    "  --library PATH                 the library to load (default: beside this program)\n"
+    "  --library PATH                 the library to load (default: beside this program, or in its ../lib)\n"
     "  --help                         this text\n";
 
 // ---- Command line -----------------------------------------------------------------

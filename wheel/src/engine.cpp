@@ -297,9 +297,7 @@ Result build(const Request& request) {
             start_tickets = std::move(symmetric.tickets);
             cover = Cover(space);
             Scratch scratch;
-            for (const Mask t : start_tickets)
-                for_each_meeting(space.pool, t, space.t, space.m, scratch, [&](Mask d) { cover.raise(space.rank(d)); });
-            result.polish_from_symmetric = true;
+            for (const Mask t : start_tickets) cover.add(space, t, scratch);
         }
     }
 

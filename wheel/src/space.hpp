@@ -62,8 +62,22 @@ struct Cover {
             open_masks.push_back(draw);
         }
     }
-    void remove(const Space& s, Mask ticket, Scratch& scratch) {
-        for_each_meeting(s.pool, ticket, s.t, s.m, scratch, [&](Mask d) { lower(s.rank(d), d); });
+    // A ticket joins or leaves the wheel; returns the draws it meets (the counters touched).
+    std::uint64_t add(const Space& s, Mask ticket, Scratch& scratch) {
+        std::uint64_t touched = 0;
+        for_each_meeting(s.pool, ticket, s.t, s.m, scratch, [&](Mask d) {
+            raise(s.rank(d));
+            ++touched;
+        });
+        return touched;
+    }
+    std::uint64_t remove(const Space& s, Mask ticket, Scratch& scratch) {
+        std::uint64_t touched = 0;
+        for_each_meeting(s.pool, ticket, s.t, s.m, scratch, [&](Mask d) {
+            lower(s.rank(d), d);
+            ++touched;
+        });
+        return touched;
     }
 };
 

@@ -58,7 +58,7 @@ public:
         : s_(s), rotation_(rotation), cover_(s), rng_(seed) {}
 
     // Anneals from a random wheel of whole orbits; returns the smallest full wheel seen.
-    std::vector<Mask> run(std::uint64_t& moves) {
+    std::vector<Mask> run() {
         while (!cover_.open.empty()) {
             if (updates_ >= kUpdates) return {};
             add(orbit_of(random_ticket_for(cover_.open_masks[rng_.below(cover_.open.size())])));
@@ -82,7 +82,6 @@ public:
                 temperature = hot;
                 continue;
             }
-            ++moves;
             ++since_best;
             step(temperature);
             temperature *= cooling;
@@ -113,19 +112,11 @@ private:
         return ticket;
     }
     void add(const Orbit& o) {
-        for (const Mask ticket : o)
-            for_each_meeting(s_.pool, ticket, s_.t, s_.m, scratch_, [&](Mask d) {
-                cover_.raise(s_.rank(d));
-                ++updates_;
-            });
+        for (const Mask ticket : o) updates_ += cover_.add(s_, ticket, scratch_);
         orbits_.push_back(o);
     }
     void remove(std::size_t at) {
-        for (const Mask ticket : orbits_[at])
-            for_each_meeting(s_.pool, ticket, s_.t, s_.m, scratch_, [&](Mask d) {
-                cover_.lower(s_.rank(d), d);
-                ++updates_;
-            });
+        for (const Mask ticket : orbits_[at]) updates_ += cover_.remove(s_, ticket, scratch_);
         if (at + 1 != orbits_.size()) orbits_[at] = std::move(orbits_.back());
         orbits_.pop_back();
     }
@@ -207,7 +198,7 @@ SymmetricStart symmetric_wheel(const Space& s, std::uint64_t seed) {
             if ((s.v - fixed) % cycles != 0 || (s.v - fixed) / cycles < 3) continue;
             const Rotation rotation(s.v, cycles, fixed);
             OrbitSearch search(s, rotation, seed);
-            std::vector<Mask> wheel = search.run(out.moves);
+            std::vector<Mask> wheel = search.run();
             if (wheel.empty() || (!out.tickets.empty() && wheel.size() >= out.tickets.size())) continue;
             out.tickets = std::move(wheel);
             out.cycles = cycles;

@@ -12,7 +12,6 @@ namespace brovanta::wheel::detail {
 struct SymmetricStart {
     std::vector<Mask> tickets;  // the smallest full wheel found, no ticket twice; empty if none
     int cycles = 0, cycle_length = 0, fixed = 0;  // the rotation it was found under
-    std::uint64_t moves = 0;  // moves tried over all the rotations
 };
 
 // Searches, for each of a few rotations of the free numbers (one to three

@@ -211,7 +211,7 @@ TEST(Symmetric, WheelsOfWholeOrbitsMeetTheGuarantee) {
     wh::Request r = request(range(1, 18), 6, 3, 6);
     r.iterations = 1000;
     const wh::Result result = wh::build(r);
-    EXPECT_TRUE(result.polish_from_symmetric);
+    EXPECT_TRUE(result.polish_from_symmetric());
     EXPECT_LT(result.tickets.size(), result.greedy_tickets);
     EXPECT_TRUE(wh::verify(r, result.tickets).ok());
 }

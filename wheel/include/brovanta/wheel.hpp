@@ -65,11 +65,12 @@ struct Result {
     // The symmetric start: the smallest wheel of whole orbits found under a
     // rotation of `symmetric_cycles` cycles of `symmetric_cycle_length` free
     // numbers, `symmetric_fixed` left in place (0 tickets: none, or not tried:
-    // with a filter or a budget), and whether the polish started from it.
+    // with a filter or a budget). The polish starts from it when it has
+    // fewer tickets than the greedy start.
     std::size_t symmetric_tickets = 0;
     int symmetric_cycles = 0, symmetric_cycle_length = 0, symmetric_fixed = 0;
-    bool polish_from_symmetric = false;
     double symmetric_seconds = 0;
+    bool polish_from_symmetric() const { return symmetric_tickets > 0 && symmetric_tickets < greedy_tickets; }
 };
 
 // Throws RequestError for a request that cannot be built (t > m, k > v, keys
