@@ -87,24 +87,11 @@ public:
         restart();
     }
 
-    std::array<std::int32_t, 7> next() {
-        std::array<std::int32_t, 7> row{};
-        for (int p = 0; p < 7; ++p) row[p] = p < k_ ? (first_ + index_[p]) & 0xFF : pad_;
-        int p = k_ - 1;
-        while (p >= 0 && index_[p] == range_ - k_ + p) --p;
-        if (p < 0) {
-            restart();
-        } else {
-            ++index_[p];
-            for (int q = p + 1; q < k_; ++q) index_[q] = index_[q - 1] + 1;
-        }
-        return row;
-    }
+    // Out of line, in format.cpp, compiled without comparison tracing.
+    std::array<std::int32_t, 7> next();
 
 private:
-    void restart() {
-        for (int p = 0; p < k_; ++p) index_[p] = p;
-    }
+    void restart();
 
     int first_, range_, k_, pad_;
     std::array<int, 7> index_{};

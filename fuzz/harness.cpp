@@ -51,8 +51,7 @@ private:
                 const std::int32_t rows = fold_rows(in_.value());
                 const std::int32_t width = in_.value();
                 const std::int32_t threshold = in_.value();
-                api_.GetParametersOpt(rows, width, threshold);
-                store_.size(rows, width, threshold);
+                size(rows, width, threshold);
                 break;
             }
             case Op::SizeNearGroup: {
@@ -61,8 +60,7 @@ private:
                 const std::int32_t rows = fold_rows(64 * words + delta);
                 const std::int32_t width = in_.value();
                 const std::int32_t threshold = in_.value();
-                api_.GetParametersOpt(rows, width, threshold);
-                store_.size(rows, width, threshold);
+                size(rows, width, threshold);
                 break;
             }
             case Op::Score: score(); break;
@@ -137,6 +135,12 @@ private:
         }
     }
 
+    void size(std::int32_t rows, std::int32_t width, std::int32_t threshold) {
+        api_.GetParametersOpt(rows, width, threshold);
+        store_.size(rows, width, threshold);
+        modelled_current_ = false;
+    }
+
     void load_counts_and_ranges(const std::array<std::int32_t, 56>& a) {
         api_.load_counts_and_ranges(a);
         filter_.load_counts_and_ranges(a);
@@ -149,6 +153,7 @@ private:
     void append(const std::array<std::int32_t, 7>& row) {
         api_.append(row);
         store_.append(row);
+        modelled_current_ = false;
     }
 
     // Of `count` appends, those that find room and one more that finds none:
@@ -178,22 +183,32 @@ private:
         if (rows * rows > budget_) return;
         budget_ -= rows * rows;
         const std::int32_t got = api_.Optimizacija();
-        const std::vector<std::int32_t> modelled = model_rows();
+        // A store scored again unchanged (a Score before ScoreAllWays, the
+        // closing scoring after a Score) keeps the model's counts of the
+        // scoring before: the model counts each state of the store once.
+        if (!modelled_current_) model_counts();
+        if (model_all_rows_ && got != model_best_)
+            fail(call_, "Optimizacija() returned " + std::to_string(got) + ", the model says " +
+                            std::to_string(model_best_) + " (RowCount " + std::to_string(store_.row_count) +
+                            ", NumbersPerRow " + std::to_string(store_.numbers_per_row) + ", MatchThreshold " +
+                            std::to_string(store_.match_threshold) + ", NextRow " +
+                            std::to_string(store_.next_row) + ")");
+        if (extra_ != nullptr) extra_->check(call_, store_, modelled_, got, all_ways);
+    }
+
+    // The model's counts of the rows it counts in the store as it stands,
+    // and its best row when it counted them all.
+    void model_counts() {
+        const std::int64_t rows = store_.row_count > 0 ? store_.row_count : 0;
+        modelled_ = model_rows();
         // Every row modelled: model_score counts them all, each pair once.
-        const bool all_rows = rows == 0 || static_cast<std::int64_t>(modelled.size()) == rows;
-        if (!all_rows)
-            for (std::int32_t r : modelled)
+        model_all_rows_ = rows == 0 || static_cast<std::int64_t>(modelled_.size()) == rows;
+        if (model_all_rows_)
+            model_best_ = model_score(store_);
+        else
+            for (std::int32_t r : modelled_)
                 store_.cover_counts[static_cast<std::size_t>(r)] = model_cover_count(store_, r);
-        if (all_rows) {
-            const std::int32_t want = model_score(store_);
-            if (got != want)
-                fail(call_, "Optimizacija() returned " + std::to_string(got) + ", the model says " +
-                                std::to_string(want) + " (RowCount " + std::to_string(store_.row_count) +
-                                ", NumbersPerRow " + std::to_string(store_.numbers_per_row) + ", MatchThreshold " +
-                                std::to_string(store_.match_threshold) + ", NextRow " +
-                                std::to_string(store_.next_row) + ")");
-        }
-        if (extra_ != nullptr) extra_->check(call_, store_, modelled, got, all_ways);
+        modelled_current_ = true;
     }
 
     // The rows the model counts in this scoring, within its budget: all of a
@@ -220,6 +235,11 @@ private:
     std::int64_t budget_ = kScoreBudget;
     std::int64_t model_budget_ = kModelBudget;
     int call_ = 0;
+    // What model_counts() found, valid while modelled_current_.
+    std::vector<std::int32_t> modelled_;
+    bool model_all_rows_ = false;
+    std::int32_t model_best_ = 1;
+    bool modelled_current_ = false;
 };
 
 }  // namespace

@@ -58,22 +58,24 @@ public:
 
     void check(int call, const model::Store& model, const std::vector<std::int32_t>& modelled,
                std::int32_t index, bool all_ways) override {
-        const std::string store = " (RowCount " + std::to_string(model.row_count) + ", NumbersPerRow " +
-                                  std::to_string(model.numbers_per_row) + ", MatchThreshold " +
-                                  std::to_string(model.match_threshold) +
-                                  (slice_words_ != 0 ? ", planes in slices of " + std::to_string(slice_words_) + " words"
-                                                     : std::string()) +
-                                  ")";
+        // Written only for a finding, not for every scoring.
+        const auto store = [&] {
+            return " (RowCount " + std::to_string(model.row_count) + ", NumbersPerRow " +
+                   std::to_string(model.numbers_per_row) + ", MatchThreshold " + std::to_string(model.match_threshold) +
+                   (slice_words_ != 0 ? ", planes in slices of " + std::to_string(slice_words_) + " words"
+                                      : std::string()) +
+                   ")";
+        };
         reduce::RowStore& library = interface::store_for_fuzzing();
         const std::vector<std::int32_t> own = store_counts(library, model.row_count);
         for (std::int32_t r : modelled)
             if (own[static_cast<std::size_t>(r)] != model.cover_counts[static_cast<std::size_t>(r)])
-                fail(call, "Optimizacija()" + store + ": row " + std::to_string(r) + " covers " +
+                fail(call, "Optimizacija()" + store() + ": row " + std::to_string(r) + " covers " +
                                std::to_string(own[static_cast<std::size_t>(r)]) + ", the model says " +
                                std::to_string(model.cover_counts[static_cast<std::size_t>(r)]));
         if (best_row(own) != index)
             fail(call, "Optimizacija() returned " + std::to_string(index) + " but its counts give row " +
-                           std::to_string(best_row(own)) + store);
+                           std::to_string(best_row(own)) + store());
         for (std::size_t c = 0; c < std::size(kChoices); ++c) {
             const Choice& choice = kChoices[c];
             if (!all_ways && c != turn_ % std::size(kChoices)) continue;
@@ -84,10 +86,10 @@ public:
             const std::vector<std::int32_t> counts = store_counts(library, model.row_count);
             for (std::size_t r = 1; r < counts.size(); ++r)
                 if (counts[r] != own[r])
-                    fail(call, std::string(choice.name) + store + ": row " + std::to_string(r) + " covers " +
+                    fail(call, std::string(choice.name) + store() + ": row " + std::to_string(r) + " covers " +
                                    std::to_string(counts[r]) + ", Optimizacija() counted " + std::to_string(own[r]));
             if (got != index)
-                fail(call, std::string(choice.name) + store + " gives row " + std::to_string(got) +
+                fail(call, std::string(choice.name) + store() + " gives row " + std::to_string(got) +
                                ", Optimizacija() returned " + std::to_string(index));
         }
         ++turn_;

@@ -8,7 +8,7 @@
 # target once more. Each run starts from a copy of the committed corpus; any
 # crash, timeout, OOM or artifact fails the step. Times in seconds.
 set -euo pipefail
-fast_seconds="${BROVANTA_FUZZ_SECONDS:-110}"
+fast_seconds="${BROVANTA_FUZZ_SECONDS:-150}"
 asan_seconds="${BROVANTA_ASAN_FUZZ_SECONDS:-30}"
 unload_seconds="${BROVANTA_UNLOAD_FUZZ_SECONDS:-15}"
 msan_seconds="${BROVANTA_MSAN_FUZZ_SECONDS:-15}"
@@ -64,6 +64,9 @@ in_process=(-max_len=128 -entropic=0 -reduce_inputs=0)
 run "$PWD/build/fuzz-fast/brovanta_fuzz_in_process" "$PWD/build/fuzz-fast/run" "$jobs" "${in_process[@]}" \
   -max_total_time="$fast_seconds"
 
+# The sanitizer presets compile at -O1 (CMakePresets.json): every check is the
+# same, the library compiles in three quarters of the time under ASan, and the
+# volume run, which finds most, gets the seconds saved.
 cmake --preset fuzz -DBROVANTA_WERROR="${BROVANTA_WERROR:-OFF}"
 cmake --build --preset fuzz --target brovanta_fuzz_in_process brovanta_fuzz
 echo "in-process, ASan+UBSan: $jobs jobs for $asan_seconds s"
