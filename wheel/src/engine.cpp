@@ -31,6 +31,13 @@ constexpr double kHot = 0.4;
 constexpr double kCold = 0.15;
 constexpr std::uint64_t kSweep = 1000000;  // moves from hot to cold
 
+// With few draws open, the share of moves that still propose a random trade
+// rather than the best one: the best trade alone kept coming back to the same
+// few wheels. Over three seeds of 60 s, 0.3 gave one to four tickets fewer on
+// "4 if 5" on 20, "4 if 6" on 18 and "5 if 6" on 16 and the same on "5 if 7"
+// on 20; 0.15 and 0.5 helped less.
+constexpr double kRandomShare = 0.3;
+
 // The symmetric start is tried up to this many draws (6 of 30 is 593,775).
 constexpr std::uint64_t kSymmetricDraws = std::uint64_t{1} << 20;
 
@@ -104,7 +111,7 @@ private:
         }
         const std::size_t which = candidates_[rng_.below(candidates_.size())];
         const double slack = -temperature * std::log(1.0 - rng_.unit());
-        if (cover_.open.size() <= s_.exact_meetings) best_trade(which, draw, slack);
+        if (cover_.open.size() <= s_.exact_meetings && rng_.unit() >= kRandomShare) best_trade(which, draw, slack);
         else random_trade(which, draw, slack);
     }
 
@@ -123,7 +130,7 @@ private:
         tickets_[which] = (ticket & ~out_bit) | in_bit;
     }
 
-    // With few draws open: every trade of a number outside the draw for one
+    // With few draws open, in most moves: every trade of a number outside the draw for one
     // inside it is weighed in one pass over the draws this ticket alone meets
     // and one over the open draws, and the best (a random one among equals)
     // is taken if the Metropolis rule lets it.
