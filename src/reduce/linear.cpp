@@ -23,7 +23,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 namespace brovanta::reduce::linear {
@@ -102,21 +101,6 @@ bool sorted_numbers(const std::uint8_t* x, std::array<std::uint8_t, 8>& v) noexc
     bool distinct = true;
     for (std::size_t p = 1; p < W; ++p) distinct &= v[p] != v[p - 1];
     return distinct;
-}
-
-// f(std::integral_constant<int, W>{}) for the width W = 1..7 of the job: the
-// per-row loops of the passes that every call makes unroll over the positions.
-template <class F>
-void with_width(int width, F&& f) {
-    switch (width) {
-        case 1: f(std::integral_constant<int, 1>{}); break;
-        case 2: f(std::integral_constant<int, 2>{}); break;
-        case 3: f(std::integral_constant<int, 3>{}); break;
-        case 4: f(std::integral_constant<int, 4>{}); break;
-        case 5: f(std::integral_constant<int, 5>{}); break;
-        case 6: f(std::integral_constant<int, 6>{}); break;
-        default: f(std::integral_constant<int, 7>{}); break;
-    }
 }
 
 std::size_t align_up(std::size_t bytes) noexcept { return (bytes + 63) / 64 * 64; }

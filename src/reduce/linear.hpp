@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace brovanta::reduce::linear {
 
@@ -62,6 +63,22 @@ struct Survey {
     std::array<bool, 256> anywhere{};      // the numbers at the compared positions of any row
     std::array<bool, 256> in_use{};        // the numbers in use (those with a rank)
 };
+
+// f(std::integral_constant<int, W>{}) for the width W = 1..7 of a job (7
+// for anything else): the per-row loops of the passes that every call makes,
+// here and in the planes' build, unroll over the positions.
+template <class F>
+void with_width(int width, F&& f) {
+    switch (width) {
+        case 1: f(std::integral_constant<int, 1>{}); break;
+        case 2: f(std::integral_constant<int, 2>{}); break;
+        case 3: f(std::integral_constant<int, 3>{}); break;
+        case 4: f(std::integral_constant<int, 4>{}); break;
+        case 5: f(std::integral_constant<int, 5>{}); break;
+        case 6: f(std::integral_constant<int, 6>{}); break;
+        default: f(std::integral_constant<int, 7>{}); break;
+    }
+}
 
 // f(v) for every v whose flag is set, ascending, the flags read eight at a
 // time: passes over all 256 numbers run on every call, and for the small

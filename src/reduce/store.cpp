@@ -225,15 +225,7 @@ std::size_t RowStore::build_planes(int width, const linear::Survey& survey) noex
             std::memset(plane[k] + v * stride + fast_end, 0, (stride - fast_end) * sizeof(std::uint64_t));
     });
 
-    switch (width) {
-        case 1: place_rows<1>(rows_, n, plane, stride, distinct_rows); break;
-        case 2: place_rows<2>(rows_, n, plane, stride, distinct_rows); break;
-        case 3: place_rows<3>(rows_, n, plane, stride, distinct_rows); break;
-        case 4: place_rows<4>(rows_, n, plane, stride, distinct_rows); break;
-        case 5: place_rows<5>(rows_, n, plane, stride, distinct_rows); break;
-        case 6: place_rows<6>(rows_, n, plane, stride, distinct_rows); break;
-        default: place_rows<7>(rows_, n, plane, stride, distinct_rows); break;
-    }
+    linear::with_width(width, [&](auto w) { place_rows<decltype(w)::value>(rows_, n, plane, stride, distinct_rows); });
     return fast_end;
 }
 
