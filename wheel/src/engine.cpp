@@ -38,8 +38,13 @@ constexpr std::uint64_t kSweep = 1000000;  // moves from hot to cold
 // on 20; 0.15 and 0.5 helped less.
 constexpr double kRandomShare = 0.3;
 
-// The symmetric start is tried up to this many draws (6 of 30 is 593,775).
+// The symmetric and group starts are tried up to this many draws and
+// tickets (6 of 30 is 593,775).
 constexpr std::uint64_t kSymmetricDraws = std::uint64_t{1} << 20;
+// Small requests find their smallest wheels of orbits with far less work
+// than the request's limit allows: at most this much per draw is spent
+// ("4 if 6" on 12: 0.2 s instead of 3 s, the same 6 tickets).
+constexpr std::uint64_t kGroupWorkPerDraw = 200'000;
 
 struct SearchOutcome {
     std::vector<Mask> best;           // a full wheel with the fewest tickets, or the budget state with the fewest open draws
@@ -302,6 +307,22 @@ Result build(const Request& request) {
         result.symmetric_fixed = symmetric.fixed;
         if (!symmetric.tickets.empty() && symmetric.tickets.size() < start_tickets.size()) {
             start_tickets = std::move(symmetric.tickets);
+            cover = Cover(space);
+            Scratch scratch;
+            for (const Mask t : start_tickets) cover.add(space, t, scratch);
+        }
+    }
+    // Likewise wheels of whole orbits under subgroups of the groups on blocks.
+    if (request.budget == 0 && request.group_work > 0 && space.allowed.empty() && space.counts.empty() &&
+        space.draw_count <= kSymmetricDraws && space.ticket_count <= kSymmetricDraws) {
+        const auto group_start = Clock::now();
+        GroupStart group = group_wheel(space, request.seed, std::min(request.group_work, kGroupWorkPerDraw * space.draw_count));
+        result.group_seconds = seconds_since(group_start);
+        result.group_tickets = group.tickets.size();
+        result.group_orbits = group.orbits;
+        result.group = group.group;
+        if (!group.tickets.empty() && group.tickets.size() < start_tickets.size()) {
+            start_tickets = std::move(group.tickets);
             cover = Cover(space);
             Scratch scratch;
             for (const Mask t : start_tickets) cover.add(space, t, scratch);

@@ -28,7 +28,7 @@ const char* const kUsage =
     "  --guarantee TifM               e.g. 4if6: at least T hits whenever M are drawn (T alone: T if k)\n"
     "  --keys LIST                    numbers every ticket holds; the guarantee is for the others\n"
     "  --tickets N                    at most N tickets: the best N found, with the share of draws met\n"
-    "  --seconds S                    time for the polish after the greedy and symmetric starts (default 10)\n"
+    "  --seconds S                    time for the polish after the starts (default 10)\n"
     "  --iterations N                 stop the polish after N moves instead (the same seed gives the same wheel)\n"
     "  --seed N                       seed of the search (default 1)\n"
     "  --threads N                    independent searches at once, the best kept (default 1)\n"
@@ -180,6 +180,10 @@ void print_report(const Options& o, const wh::Result& r, const wh::Verification&
                     r.symmetric_tickets, r.symmetric_cycles, r.symmetric_cycles == 1 ? "" : "s", r.symmetric_cycle_length,
                     r.symmetric_fixed == 0 ? "" : str(", ", r.symmetric_fixed, " fixed").c_str(), r.symmetric_seconds,
                     r.polish_from_symmetric() ? "; the polish starts from it" : "");
+    if (r.group_tickets > 0)
+        std::printf("  group start: %zu tickets (%zu orbit%s under a subgroup of %s, %.2f s)%s\n", r.group_tickets,
+                    r.group_orbits, r.group_orbits == 1 ? "" : "s", r.group.c_str(), r.group_seconds,
+                    r.polish_from_group() ? "; the polish starts from it" : "");
     std::printf("  polish: %zu tickets after %s moves (%.1f s, seed %llu%s)\n", r.tickets.size(), grouped(r.iterations).c_str(),
                 r.polish_seconds, static_cast<unsigned long long>(q.seed),
                 q.threads > 1 ? str(", ", q.threads, " searches").c_str() : "");

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 
+#include "groups.hpp"
+#include "orbit_cover.hpp"
 #include "random.hpp"
 
 namespace brovanta::wheel::detail {
@@ -204,6 +206,43 @@ SymmetricStart symmetric_wheel(const Space& s, std::uint64_t seed) {
             out.cycles = cycles;
             out.cycle_length = rotation.length();
             out.fixed = fixed;
+        }
+    return out;
+}
+
+namespace {
+
+// Subgroups are drawn in rounds, one from each ambient group in turn, until
+// the request's work is spent or the rounds run out. Subgroups with fewer
+// orbits of tickets than kMinOrbits are too coarse to give small wheels; with
+// more than kMaxOrbits the set cover costs more than it tends to give. On
+// "4 if 6" on 18, "4 if 5" and "5 if 7" on 20 the smallest wheels came within
+// the first four rounds and 2.5 billion updates, over seeds 1 to 5.
+constexpr int kGroupRounds = 16;
+constexpr std::size_t kMinOrbits = 8, kMaxOrbits = 4096;
+constexpr std::uint64_t kCoverRounds = 1000;
+
+}  // namespace
+
+GroupStart group_wheel(const Space& s, std::uint64_t seed, std::uint64_t work_limit) {
+    GroupStart out;
+    const std::vector<Group> ambients = ambient_groups(s.v);
+    Rng rng(seed);
+    std::uint64_t work = 0;
+    for (int round = 0; round < kGroupRounds && work < work_limit; ++round)
+        for (const Group& ambient : ambients) {
+            if (work >= work_limit) break;
+            const std::vector<Images> generators = random_subgroup(ambient, rng);
+            if (generators.empty()) continue;
+            const OrbitProblem problem(s, generators, kMinOrbits, kMaxOrbits);
+            work += problem.build_work();
+            if (!problem.usable()) continue;
+            const std::vector<std::uint32_t> chosen = problem.solve(rng, kCoverRounds, work, work_limit);
+            std::vector<Mask> wheel = problem.tickets_of(chosen);
+            if (!out.tickets.empty() && wheel.size() >= out.tickets.size()) continue;
+            out.tickets = std::move(wheel);
+            out.group = ambient.name;
+            out.orbits = chosen.size();
         }
     return out;
 }

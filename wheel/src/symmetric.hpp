@@ -3,6 +3,7 @@
 #define BROVANTA_WHEEL_SYMMETRIC_HPP
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "space.hpp"
@@ -22,6 +23,20 @@ struct SymmetricStart {
 // updates that depends on the request alone, so the result depends only on
 // the request and the seed. For requests without filters.
 SymmetricStart symmetric_wheel(const Space& space, std::uint64_t seed);
+
+struct GroupStart {
+    std::vector<Mask> tickets;   // the smallest full wheel found; empty if none
+    std::string group;           // the ambient group it was found in a subgroup of
+    std::size_t orbits = 0;      // its orbits of tickets
+};
+
+// Searches wheels made of whole orbits under random subgroups of a few
+// classical groups acting on blocks of the free numbers (see groups.hpp):
+// for each subgroup whose orbits of tickets are neither too few nor too many,
+// the orbits are chosen as a set cover of the orbits of draws. Bounded by
+// `work_limit` counter updates, so the result depends only on the request and
+// the seed. For requests without filters.
+GroupStart group_wheel(const Space& space, std::uint64_t seed, std::uint64_t work_limit);
 
 }  // namespace brovanta::wheel::detail
 

@@ -7,6 +7,8 @@
 
 #include "brovanta.hpp"
 #include "brovanta/wheel.hpp"
+#include "groups.hpp"
+#include "orbit_cover.hpp"
 #include "space.hpp"
 #include "subsets.hpp"
 #include "symmetric.hpp"
@@ -73,6 +75,7 @@ wh::Request request(std::vector<int> numbers, int k, int t, int m) {
     r.m = m;
     r.iterations = 20000;
     r.seed = 7;
+    r.group_work = 20'000'000;  // a few subgroups: enough to take part, quick under the sanitizers
     return r;
 }
 
@@ -210,9 +213,69 @@ TEST(Symmetric, WheelsOfWholeOrbitsMeetTheGuarantee) {
     }
     wh::Request r = request(range(1, 18), 6, 3, 6);
     r.iterations = 1000;
+    r.group_work = 0;  // the group start finds 7 tickets here
     const wh::Result result = wh::build(r);
     EXPECT_TRUE(result.polish_from_symmetric());
     EXPECT_LT(result.tickets.size(), result.greedy_tickets);
+    EXPECT_TRUE(wh::verify(r, result.tickets).ok());
+}
+
+// The groups on blocks are groups of permutations of the free numbers (a
+// generator that maps two numbers to one would make the "orbits" below unions
+// that no group respects), and a wheel chosen over the orbits of a subgroup
+// is a union of whole orbits: every generator maps it onto itself. Since only
+// one draw of each orbit is looked at, the guarantee is counted afresh.
+TEST(Group, WheelsOfWholeOrbitsUnderSubgroupsMeetTheGuarantee) {
+    using namespace wh::detail;
+    for (int v = 2; v <= kMaxPool; ++v)
+        for (const Group& g : ambient_groups(v))
+            for (const Images& p : g.generators) {
+                ASSERT_EQ(p.size(), static_cast<std::size_t>(v)) << g.name;
+                std::set<int> images(p.begin(), p.end());
+                ASSERT_EQ(images.size(), p.size()) << g.name << " on " << v;
+                ASSERT_TRUE(*images.begin() == 0 && *images.rbegin() == v - 1) << g.name << " on " << v;
+            }
+    const Case cases[] = {{12, 6, 4, 6, {}}, {14, 5, 3, 5, {1}}, {13, 4, 3, 5, {}}};
+    for (const Case& c : cases) {
+        wh::Request r = request(range(1, c.v), c.k, c.t, c.m);
+        r.keys = c.keys;
+        const Space space(r);
+        Rng rng(5);
+        int solved = 0;
+        for (const Group& ambient : ambient_groups(space.v))
+            for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE(testing::Message() << c.t << " if " << c.m << ", tickets of " << c.k << " from " << c.v
+                                                << ", a subgroup of " << ambient.name);
+                const std::vector<Images> generators = random_subgroup(ambient, rng);
+                const OrbitProblem problem(space, generators, 2, 4096);
+                if (!problem.usable()) continue;
+                ++solved;
+                std::uint64_t work = 0;
+                const std::vector<Mask> wheel = problem.tickets_of(problem.solve(rng, 50, work, ~std::uint64_t{0}));
+                const std::set<Mask> set(wheel.begin(), wheel.end());
+                EXPECT_EQ(set.size(), wheel.size()) << "a ticket twice";
+                for (const Images& g : generators) {
+                    const Permutation apply(g);
+                    for (const Mask t : wheel) EXPECT_TRUE(set.count(apply(t))) << "an orbit cut short";
+                }
+                std::vector<Combination> tickets;
+                for (const Mask t : wheel) tickets.push_back(space.numbers_of(t));
+                expect_well_formed(r, tickets);
+                const PlainCount plain = plain_count(r, tickets);
+                EXPECT_EQ(plain.met, plain.draws);
+            }
+        EXPECT_GT(solved, 3) << c.v;
+    }
+    // "4 if 6" on 15: the group start's 19 tickets beat the greedy and the
+    // symmetric starts, so the polish starts from it.
+    wh::Request r = request(range(1, 15), 6, 4, 6);
+    r.iterations = 1000;
+    r.group_work = 300'000'000;
+    const wh::Result result = wh::build(r);
+    EXPECT_TRUE(result.polish_from_group());
+    EXPECT_FALSE(result.polish_from_symmetric());
+    EXPECT_LE(result.tickets.size(), result.group_tickets);
+    EXPECT_LT(result.group_tickets, std::min(result.greedy_tickets, result.symmetric_tickets));
     EXPECT_TRUE(wh::verify(r, result.tickets).ok());
 }
 

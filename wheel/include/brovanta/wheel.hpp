@@ -35,6 +35,9 @@ struct Request {
     double seconds = 10.0;        // time for the polish after the greedy start
     std::uint64_t iterations = 0; // moves for the polish, 0 for no limit; the same seed and limit give the same wheel
     int threads = 1;              // independent searches (seeds seed, seed + 1, ...); the best is kept
+    // Counter updates the group start may spend (about a billion a second; 0
+    // skips it). Counted, not timed, so that the wheel depends only on the request.
+    std::uint64_t group_work = 3'000'000'000;
 
     // Called now and then from the search (from the first thread only), for a progress line.
     std::function<void(int tickets, std::uint64_t draws_open, std::uint64_t iterations, double seconds)> progress;
@@ -70,7 +73,21 @@ struct Result {
     std::size_t symmetric_tickets = 0;
     int symmetric_cycles = 0, symmetric_cycle_length = 0, symmetric_fixed = 0;
     double symmetric_seconds = 0;
-    bool polish_from_symmetric() const { return symmetric_tickets > 0 && symmetric_tickets < greedy_tickets; }
+    // The group start: the smallest wheel of whole orbits found under random
+    // subgroups of the groups on blocks of the numbers; `group` names the
+    // ambient group, `group_orbits` the orbits of tickets it is made of (0
+    // tickets: none found, or not tried, as for the symmetric start). The
+    // polish starts from the smallest of the three starts, the first among equals.
+    std::size_t group_tickets = 0, group_orbits = 0;
+    std::string group;
+    double group_seconds = 0;
+    bool polish_from_symmetric() const {
+        return symmetric_tickets > 0 && symmetric_tickets < greedy_tickets && !polish_from_group();
+    }
+    bool polish_from_group() const {
+        return group_tickets > 0 && group_tickets < greedy_tickets &&
+               (symmetric_tickets == 0 || group_tickets < symmetric_tickets);
+    }
 };
 
 // Throws RequestError for a request that cannot be built (t > m, k > v, keys
