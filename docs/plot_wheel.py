@@ -8,8 +8,9 @@ Usage:
 The plot: tickets against v, log scale, one line per guarantee, the wheel
 engine solid with dots, the demo's greedy dashed. The SVG is written by hand,
 so nothing beyond the standard library is needed. The tables (Markdown, on
-standard output): per guarantee, the demo's greedy, the engine's greedy and
-symmetric starts (in bold where the polish started from it) and its wheel, the ratios, and the published best-known values of the issue.
+standard output): per guarantee, the demo's greedy, the engine's greedy,
+symmetric and group starts (in bold the one the polish started from) and its
+wheel, the ratios, and the published best-known values of the issue.
 """
 import csv
 import math
@@ -34,9 +35,9 @@ def tables(path):
     lines, ratios = [], []
     for (k, t, m), group in sorted(rows.items(), key=lambda kv: (-kv[0][0], kv[0][2], kv[0][1])):
         lines.append(f'\n**"{t} if {m}", tickets of {k}**\n')
-        lines.append("| v | demo's greedy | greedy start | symmetric start | wheel | wheel / demo | best known | wheel / known "
-                     "| greedy s | symmetric s | polish s | verified |")
-        lines.append("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|:---:|")
+        lines.append("| v | demo's greedy | greedy start | symmetric start | group start | wheel | wheel / demo | best known "
+                     "| wheel / known | greedy s | symmetric s | group s | polish s | verified |")
+        lines.append("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|:---:|")
         for r in sorted(group, key=lambda r: int(r["v"])):
             v, wheel = int(r["v"]), int(r["wheel"])
             demo = r["demo_greedy"]
@@ -46,11 +47,14 @@ def tables(path):
             if known:
                 ratios.append(wheel / known)
                 vs_known = f"**{wheel / known:.2f}**"
-            symmetric = r["symmetric"]
-            if symmetric != "-" and int(symmetric) < int(r["greedy"]):
-                symmetric = f"**{symmetric}**"  # the polish started from it
-            lines.append(f"| {v} | {demo} | {r['greedy']} | {symmetric} | {wheel} | {vs_demo} | {known or ''} | {vs_known} "
-                         f"| {r['greedy_s']} | {r['symmetric_s']} | {r['polish_s']} | {r['verified']} |")
+            # The polish starts from the smallest start, the first among equals.
+            starts = [r["greedy"], r["symmetric"], r.get("group", "-")]
+            sizes = [int(x) if x != "-" else 1 << 60 for x in starts]
+            first = sizes.index(min(sizes))
+            starts[first] = f"**{starts[first]}**"
+            lines.append(f"| {v} | {demo} | {starts[0]} | {starts[1]} | {starts[2]} | {wheel} | {vs_demo} | {known or ''} "
+                         f"| {vs_known} | {r['greedy_s']} | {r['symmetric_s']} | {r.get('group_s', '-')} | {r['polish_s']} "
+                         f"| {r['verified']} |")
     ratios.sort()
     if ratios:
         mid = len(ratios) // 2

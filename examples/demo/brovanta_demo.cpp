@@ -442,15 +442,17 @@ int reduced_system(brovanta::Library& lib, const Options& o) {
     }
 
     std::printf("   The wheel engine: the ticket that meets the most open draws, from every ticket; wheels that a rotation\n"
-                "   of the numbers maps onto themselves; then %s moves of annealing (seed %llu)\n\n",
+                "   or a group of permutations of the numbers maps onto themselves; then %s moves of annealing (seed %llu)\n\n",
                 grouped(r.iterations).c_str(), static_cast<unsigned long long>(r.seed));
     const wh::Result result = wh::build(r);
     print_wheel(result.tickets);
-    const std::string symmetric =
-        result.symmetric_tickets == 0 ? "" : str(", symmetric start ", result.symmetric_tickets);
+    std::string starts = result.symmetric_tickets == 0 ? "" : str(", symmetric start ", result.symmetric_tickets);
+    if (result.group_tickets != 0) starts += str(", group start ", result.group_tickets);
     std::printf("   %zu tickets, built in %s (greedy start %zu tickets%s)\n", result.tickets.size(),
-                duration_text(result.greedy_seconds + result.symmetric_seconds + result.polish_seconds).c_str(),
-                result.greedy_tickets, symmetric.c_str());
+                duration_text(result.greedy_seconds + result.symmetric_seconds + result.group_seconds +
+                              result.polish_seconds)
+                    .c_str(),
+                result.greedy_tickets, starts.c_str());
     passed = print_check(r, result.tickets) && passed;
     return passed ? 0 : 1;
 }

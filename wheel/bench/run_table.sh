@@ -24,23 +24,25 @@ run_share() {  # core index
     report=$(taskset -c "${cores[$i]}" "$build/brovanta-wheel" --numbers "1-$v" --k "$k" --guarantee "${t}if${m}" \
              --seconds "$seconds" --seed 1 --out "$work/$j.csv")
     if [ "$m" = "$k" ]; then demo=$(taskset -c "${cores[$i]}" "$build/wheel_demo_greedy" "$v" "$k" "$t"); fi
-    local greedy polish gsec psec verified symmetric ssec
+    local greedy polish gsec psec verified symmetric ssec group gsec2
     greedy=$(sed -n 's/^  greedy start: \([0-9]*\) tickets (\([0-9.]*\) s)$/\1/p' <<<"$report")
     gsec=$(sed -n 's/^  greedy start: \([0-9]*\) tickets (\([0-9.]*\) s)$/\2/p' <<<"$report")
     symmetric=$(sed -n 's/^  symmetric start: \([0-9]*\) tickets (.*, \([0-9.]*\) s).*/\1/p' <<<"$report")
     ssec=$(sed -n 's/^  symmetric start: \([0-9]*\) tickets (.*, \([0-9.]*\) s).*/\2/p' <<<"$report")
+    group=$(sed -n 's/^  group start: \([0-9]*\) tickets (.*, \([0-9.]*\) s).*/\1/p' <<<"$report")
+    gsec2=$(sed -n 's/^  group start: \([0-9]*\) tickets (.*, \([0-9.]*\) s).*/\2/p' <<<"$report")
     polish=$(sed -n 's/^  polish: \([0-9]*\) tickets after .*/\1/p' <<<"$report")
     psec=$(sed -n 's/^  polish: [0-9]* tickets after [0-9,]* moves (\([0-9.]*\) s.*/\1/p' <<<"$report")
     verified=$(grep -q '^  verified: ' <<<"$report" && echo yes || echo NO)
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$v" "$k" "$t" "$m" "$demo" "$greedy" "${symmetric:--}" \
-      "$polish" "$gsec" "${ssec:--}" "$psec" "$verified" >"$work/$j.row"
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$v" "$k" "$t" "$m" "$demo" "$greedy" "${symmetric:--}" \
+      "${group:--}" "$polish" "$gsec" "${ssec:--}" "${gsec2:--}" "$psec" "$verified" >"$work/$j.row"
   done
 }
 pids=()
 for i in "${!cores[@]}"; do run_share "$i" & pids+=($!); done
 for p in "${pids[@]}"; do wait "$p"; done
 {
-  printf 'v\tk\tt\tm\tdemo_greedy\tgreedy\tsymmetric\twheel\tgreedy_s\tsymmetric_s\tpolish_s\tverified\n'
+  printf 'v\tk\tt\tm\tdemo_greedy\tgreedy\tsymmetric\tgroup\twheel\tgreedy_s\tsymmetric_s\tgroup_s\tpolish_s\tverified\n'
   for ((j = 0; j < ${#cases[@]}; ++j)); do cat "$work/$j.row"; done
 } >"$out"
 rm -rf "$work"

@@ -20,6 +20,8 @@ Permutation::Permutation(const Images& to) {
 
 namespace {
 
+constexpr std::uint64_t kFindCost = 20, kMeetingCost = 8;
+
 // The orbit of every subset of `size` of the pool, by colex rank, numbered in
 // the order of their first members; union-find over one edge per generator.
 std::vector<std::uint32_t> orbits_of(const Space& s, int size, const std::vector<Permutation>& group,
@@ -55,12 +57,14 @@ OrbitProblem::OrbitProblem(const Space& s, const std::vector<Images>& generators
     for (const Images& g : generators) group.emplace_back(g);
     std::uint32_t tickets = 0, draws = 0;
     ticket_orbit_ = orbits_of(s, s.k, group, tickets);
-    build_work_ = ticket_orbit_.size() * group.size();
+    // A union-find step costs a rank and a few scattered loads, some twenty
+    // counter updates' time; a meeting, a rank and a lookup, about eight.
+    build_work_ = ticket_orbit_.size() * group.size() * kFindCost;
     ticket_size_.assign(tickets, 0);
     for (const std::uint32_t o : ticket_orbit_) ++ticket_size_[o];
     if (tickets < min_orbits || tickets > max_orbits) return;
     const std::vector<std::uint32_t> draw_orbit = orbits_of(s, s.m, group, draws);
-    build_work_ += draw_orbit.size() * group.size();
+    build_work_ += draw_orbit.size() * group.size() * kFindCost;
     rows_.resize(draws);
     columns_.resize(tickets);
     std::vector<std::uint32_t> seen(tickets, ~0u);
@@ -70,7 +74,7 @@ OrbitProblem::OrbitProblem(const Space& s, const std::vector<Images>& generators
         if (draw_orbit[r] != next_row) continue;  // not the first draw of a new orbit
         auto& row = rows_[next_row];
         for_each_meeting(s.pool, d, s.t, s.k, scratch, [&](Mask ticket) {
-            ++build_work_;
+            build_work_ += kMeetingCost;
             const std::uint32_t o = ticket_orbit_[s.rank(ticket)];
             if (seen[o] == next_row) return;
             seen[o] = next_row;
@@ -167,15 +171,20 @@ std::vector<std::uint32_t> OrbitProblem::solve(Rng& rng, std::uint64_t rounds, s
     const auto repair = [&] {
         while (!state.unmet().empty()) {
             const std::uint32_t r = state.unmet()[rng.below(state.unmet().size())];
+            // Ratios compared as cross products, exactly: a double compared
+            // against one kept in an x87 register can break ties differently
+            // on 32-bit Windows, and the wheel must not depend on the platform.
             std::uint32_t best = 0;
-            double best_ratio = 0;
+            std::uint64_t best_size = 1, best_gain = 0;  // no orbit yet: an infinite ratio
             std::size_t ties = 0;
             work += rows_[r].size();
             for (const std::uint32_t c : rows_[r]) {
-                const double ratio = static_cast<double>(ticket_size_[c]) / static_cast<double>(state.gain(c));
-                if (ties != 0 && ratio > best_ratio) continue;
-                if (ties == 0 || ratio < best_ratio) {
-                    best_ratio = ratio;
+                const std::uint64_t size = ticket_size_[c], gain = state.gain(c);
+                const std::uint64_t lhs = size * best_gain, rhs = best_size * gain;  // size/gain against best
+                if (lhs > rhs) continue;
+                if (lhs < rhs) {
+                    best_size = size;
+                    best_gain = gain;
                     ties = 0;
                 }
                 if (rng.below(++ties) == 0) best = c;
@@ -184,8 +193,8 @@ std::vector<std::uint32_t> OrbitProblem::solve(Rng& rng, std::uint64_t rounds, s
         }
         // Then the orbits no longer needed go, the largest first.
         std::vector<std::uint32_t> order = state.chosen();
-        std::sort(order.begin(), order.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return ticket_size_[a] > ticket_size_[b]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return ticket_size_[a] > ticket_size_[b]; });
         for (const std::uint32_t c : order) {
             work += columns_[c].size();
             if (state.redundant(c)) state.remove(c);

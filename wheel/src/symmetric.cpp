@@ -212,15 +212,21 @@ SymmetricStart symmetric_wheel(const Space& s, std::uint64_t seed) {
 
 namespace {
 
-// Subgroups are drawn in rounds, one from each ambient group in turn, until
-// the request's work is spent or the rounds run out. Subgroups with fewer
-// orbits of tickets than kMinOrbits are too coarse to give small wheels; with
-// more than kMaxOrbits the set cover costs more than it tends to give. On
-// "4 if 6" on 18, "4 if 5" and "5 if 7" on 20 the smallest wheels came within
-// the first four rounds and 2.5 billion updates, over seeds 1 to 5.
-constexpr int kGroupRounds = 16;
+// Subgroups are drawn in rounds, one from each ambient group in turn, and
+// each gets a quick cover; once six tenths of the request's work are spent
+// (or the rounds run out), the few subgroups with the smallest quick wheels
+// get a long one. Subgroups with fewer orbits of tickets than kMinOrbits are
+// too coarse to give small wheels; with more than kMaxOrbits the cover costs
+// more than it tends to give. Chosen on the five published cases, seeds 1 to
+// 3, against 1,000 rounds for every subgroup: "4 if 5" and "3 if 6" on 20
+// came out 1 to 39 tickets smaller in five of their six runs, "5 if 6" on 16
+// and "5 if 7" on 20 12 and 2 smaller in one run each and 4 or 5 larger in
+// three, "4 if 6" on 18 the same 42.
+constexpr int kGroupRounds = 64;
 constexpr std::size_t kMinOrbits = 8, kMaxOrbits = 4096;
-constexpr std::uint64_t kCoverRounds = 1000;
+constexpr std::uint64_t kSurveyTenths = 6;
+constexpr std::uint64_t kQuickRounds = 150, kDeepRounds = 3000;
+constexpr std::size_t kDeepCount = 4;
 
 }  // namespace
 
@@ -229,21 +235,40 @@ GroupStart group_wheel(const Space& s, std::uint64_t seed, std::uint64_t work_li
     const std::vector<Group> ambients = ambient_groups(s.v);
     Rng rng(seed);
     std::uint64_t work = 0;
-    for (int round = 0; round < kGroupRounds && work < work_limit; ++round)
-        for (const Group& ambient : ambients) {
-            if (work >= work_limit) break;
-            const std::vector<Images> generators = random_subgroup(ambient, rng);
+    struct Candidate {
+        std::size_t tickets;
+        std::size_t ambient;
+        std::vector<Images> generators;
+    };
+    std::vector<Candidate> best_few;  // the smallest quick wheels, smallest first
+    const auto consider = [&](const OrbitProblem& problem, const std::vector<std::uint32_t>& chosen, std::size_t a) {
+        std::vector<Mask> wheel = problem.tickets_of(chosen);
+        if (!out.tickets.empty() && wheel.size() >= out.tickets.size()) return wheel.size();
+        out.tickets = std::move(wheel);
+        out.group = ambients[a].name;
+        out.orbits = chosen.size();
+        return out.tickets.size();
+    };
+    const std::uint64_t survey_limit = work_limit / 10 * kSurveyTenths;
+    for (int round = 0; round < kGroupRounds && work < survey_limit; ++round)
+        for (std::size_t a = 0; a < ambients.size() && work < survey_limit; ++a) {
+            const std::vector<Images> generators = random_subgroup(ambients[a], rng);
             if (generators.empty()) continue;
             const OrbitProblem problem(s, generators, kMinOrbits, kMaxOrbits);
             work += problem.build_work();
             if (!problem.usable()) continue;
-            const std::vector<std::uint32_t> chosen = problem.solve(rng, kCoverRounds, work, work_limit);
-            std::vector<Mask> wheel = problem.tickets_of(chosen);
-            if (!out.tickets.empty() && wheel.size() >= out.tickets.size()) continue;
-            out.tickets = std::move(wheel);
-            out.group = ambient.name;
-            out.orbits = chosen.size();
+            const std::size_t size = consider(problem, problem.solve(rng, kQuickRounds, work, survey_limit), a);
+            best_few.push_back({size, a, generators});
+            std::stable_sort(best_few.begin(), best_few.end(),
+                             [](const Candidate& x, const Candidate& y) { return x.tickets < y.tickets; });
+            if (best_few.size() > kDeepCount) best_few.pop_back();
         }
+    for (const Candidate& c : best_few) {
+        if (work >= work_limit) break;
+        const OrbitProblem problem(s, c.generators, kMinOrbits, kMaxOrbits);
+        work += problem.build_work();
+        consider(problem, problem.solve(rng, kDeepRounds, work, work_limit), c.ambient);
+    }
     return out;
 }
 

@@ -270,7 +270,7 @@ TEST(Group, WheelsOfWholeOrbitsUnderSubgroupsMeetTheGuarantee) {
     // symmetric starts, so the polish starts from it.
     wh::Request r = request(range(1, 15), 6, 4, 6);
     r.iterations = 1000;
-    r.group_work = 300'000'000;
+    r.group_work = 1'000'000'000;
     const wh::Result result = wh::build(r);
     EXPECT_TRUE(result.polish_from_group());
     EXPECT_FALSE(result.polish_from_symmetric());
