@@ -294,6 +294,14 @@ Result build(const Request& request) {
         throw RequestError(Field::ticket_filter,
                            std::to_string(cover.open.size()) + " draws meet no ticket that the filter allows");
 
+    // The polish starts from a wheel that is smaller than the start so far.
+    const auto start_from = [&](std::vector<Mask> wheel) {
+        if (wheel.empty() || wheel.size() >= start_tickets.size()) return;
+        start_tickets = std::move(wheel);
+        cover = Cover(space);
+        Scratch scratch;
+        for (const Mask t : start_tickets) cover.add(space, t, scratch);
+    };
     // A wheel of whole orbits under a rotation of the numbers, where one is
     // smaller than the greedy start, is where the polish starts instead. Not
     // under a filter, which no rotation respects, nor a budget.
@@ -305,12 +313,7 @@ Result build(const Request& request) {
         result.symmetric_cycles = symmetric.cycles;
         result.symmetric_cycle_length = symmetric.cycle_length;
         result.symmetric_fixed = symmetric.fixed;
-        if (!symmetric.tickets.empty() && symmetric.tickets.size() < start_tickets.size()) {
-            start_tickets = std::move(symmetric.tickets);
-            cover = Cover(space);
-            Scratch scratch;
-            for (const Mask t : start_tickets) cover.add(space, t, scratch);
-        }
+        start_from(std::move(symmetric.tickets));
     }
     // Likewise wheels of whole orbits under subgroups of the groups on blocks.
     if (request.budget == 0 && request.group_work > 0 && space.allowed.empty() && space.counts.empty() &&
@@ -321,12 +324,7 @@ Result build(const Request& request) {
         result.group_tickets = group.tickets.size();
         result.group_orbits = group.orbits;
         result.group = group.group;
-        if (!group.tickets.empty() && group.tickets.size() < start_tickets.size()) {
-            start_tickets = std::move(group.tickets);
-            cover = Cover(space);
-            Scratch scratch;
-            for (const Mask t : start_tickets) cover.add(space, t, scratch);
-        }
+        start_from(std::move(group.tickets));
     }
 
     const auto polish_start = Clock::now();
