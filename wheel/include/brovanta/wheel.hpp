@@ -68,16 +68,16 @@ struct Result {
     // The symmetric start: the smallest wheel of whole orbits found under a
     // rotation of `symmetric_cycles` cycles of `symmetric_cycle_length` free
     // numbers, `symmetric_fixed` left in place (0 tickets: none, or not tried:
-    // with a filter or a budget). The polish starts from it when it has
-    // fewer tickets than the greedy start.
+    // with a filter or a budget).
     std::size_t symmetric_tickets = 0;
     int symmetric_cycles = 0, symmetric_cycle_length = 0, symmetric_fixed = 0;
     double symmetric_seconds = 0;
     // The group start: the smallest wheel of whole orbits found under random
     // subgroups of the groups on blocks of the numbers; `group` names the
     // ambient group, `group_orbits` the orbits of tickets it is made of (0
-    // tickets: none found, or not tried, as for the symmetric start). The
-    // polish starts from the smallest of the three starts, the first among equals.
+    // tickets: none found, or not tried, as for the symmetric start, or with
+    // `group_work` 0). The polish starts from the smallest of the greedy,
+    // symmetric and group starts, the first of them among equals.
     std::size_t group_tickets = 0, group_orbits = 0;
     std::string group;
     double group_seconds = 0;
