@@ -32,6 +32,8 @@ const char* const kUsage =
     "  --iterations N                 stop the polish after N moves instead (the same seed gives the same wheel)\n"
     "  --seed N                       seed of the search (default 1)\n"
     "  --threads N                    independent searches at once, the best kept (default 1)\n"
+    "  --group-work N                 work for the group start, in counter updates (about a billion a second;\n"
+    "                                 default 3000000000, 0 skips it); counted, so the same seed gives the same wheel\n"
     "  --out FILE                     write the tickets there, one per line, comma-separated\n"
     "\n"
     "Filter (judged by the library): tickets only from combinations that pass\n"
@@ -92,6 +94,8 @@ Options parse(int argc, char** argv) {
             o.request.seconds = s;
         } else if (opt == "--iterations") {
             o.request.iterations = static_cast<std::uint64_t>(parse_count(opt, value(), 1));
+        } else if (opt == "--group-work") {
+            o.request.group_work = static_cast<std::uint64_t>(parse_count(opt, value(), 0));
         } else if (opt == "--seed") {
             o.request.seed = static_cast<std::uint64_t>(parse_count(opt, value(), 0));
         } else if (opt == "--threads") {

@@ -21,6 +21,8 @@ set(cases
   "--seconds|${ok}|--seconds|soon"
   "--iterations|${ok}|--iterations|0"
   "--threads|${ok}|--threads|0"
+  "--group-work|${ok}|--group-work|-1"
+  "--group-work|${ok}|--group-work|lots"
   "--sum-between|${ok}|--sum-between|10"
   "--even-count-between|${ok}|--even-count-between|4|2"
   "--longest-run-at-most|${ok}|--longest-run-at-most|0"

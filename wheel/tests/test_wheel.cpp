@@ -75,7 +75,7 @@ wh::Request request(std::vector<int> numbers, int k, int t, int m) {
     r.m = m;
     r.iterations = 20000;
     r.seed = 7;
-    r.group_work = 20'000'000;  // a few subgroups: enough to take part, quick under the sanitizers
+    r.group_work = 5'000'000;  // a few subgroups: enough to take part, quick under the sanitizers
     return r;
 }
 
@@ -266,11 +266,11 @@ TEST(Group, WheelsOfWholeOrbitsUnderSubgroupsMeetTheGuarantee) {
             }
         EXPECT_GT(solved, 3) << c.v;
     }
-    // "4 if 6" on 15: the group start's 19 tickets beat the greedy and the
-    // symmetric starts, so the polish starts from it.
-    wh::Request r = request(range(1, 15), 6, 4, 6);
+    // "5 if 6" on 12: the group start's 38 tickets beat the greedy and the
+    // symmetric starts (46 and 44), so the polish starts from it.
+    wh::Request r = request(range(1, 12), 6, 5, 6);
     r.iterations = 1000;
-    r.group_work = 1'000'000'000;
+    r.group_work = 20'000'000;
     const wh::Result result = wh::build(r);
     EXPECT_TRUE(result.polish_from_group());
     EXPECT_FALSE(result.polish_from_symmetric());
