@@ -29,8 +29,8 @@ endif()
 
 # The clock only stops the search: a timed run gives the wheel that a run of
 # as many moves gives, so a wheel found against the clock can be made again.
-# The group start, counted too, gets a tenth of its usual work to keep this quick.
-execute_process(COMMAND "${WHEEL}" --numbers 1-15 --k 6 --guarantee 4if6 --seconds 0.3 --seed 5 --group-work 100000000
+# The group start, counted too, gets 20 million updates instead of its usual billion here, to keep this quick.
+execute_process(COMMAND "${WHEEL}" --numbers 1-15 --k 6 --guarantee 4if6 --seconds 0.3 --seed 5 --group-work 20000000
                         --out "${WORK}/timed.csv"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE timed)
 string(REGEX MATCH "after ([0-9,]+) moves" _ "${timed}")
@@ -38,7 +38,7 @@ string(REPLACE "," "" moves "${CMAKE_MATCH_1}")
 if(NOT rc STREQUAL "0" OR moves STREQUAL "")
   message(FATAL_ERROR "the timed run failed (${rc}):\n${timed}")
 endif()
-execute_process(COMMAND "${WHEEL}" --numbers 1-15 --k 6 --guarantee 4if6 --iterations ${moves} --seed 5 --group-work 100000000
+execute_process(COMMAND "${WHEEL}" --numbers 1-15 --k 6 --guarantee 4if6 --iterations ${moves} --seed 5 --group-work 20000000
                         --out "${WORK}/counted.csv"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE counted)
 file(READ "${WORK}/timed.csv" a)

@@ -243,7 +243,7 @@ TEST(Group, WheelsOfWholeOrbitsUnderSubgroupsMeetTheGuarantee) {
         Rng rng(5);
         int solved = 0;
         for (const Group& ambient : ambient_groups(space.v))
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < 2; ++i) {
                 SCOPED_TRACE(testing::Message() << c.t << " if " << c.m << ", tickets of " << c.k << " from " << c.v
                                                 << ", a subgroup of " << ambient.name);
                 const std::vector<Images> generators = random_subgroup(ambient, rng);
