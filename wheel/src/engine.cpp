@@ -305,7 +305,9 @@ Result build(const Request& request) {
     // A wheel of whole orbits under a rotation of the numbers, where one is
     // smaller than the greedy start, is where the polish starts instead. Not
     // under a filter, which no rotation respects, nor a budget.
-    if (request.budget == 0 && space.allowed.empty() && space.counts.empty() && space.draw_count <= kSymmetricDraws) {
+    const bool orbit_starts = request.budget == 0 && space.allowed.empty() && space.counts.empty() &&
+                              space.draw_count <= kSymmetricDraws;
+    if (orbit_starts) {
         const auto symmetric_start = Clock::now();
         SymmetricStart symmetric = symmetric_wheel(space, request.seed);
         result.symmetric_seconds = seconds_since(symmetric_start);
@@ -316,10 +318,10 @@ Result build(const Request& request) {
         start_from(std::move(symmetric.tickets));
     }
     // Likewise wheels of whole orbits under subgroups of the groups on blocks.
-    if (request.budget == 0 && request.group_work > 0 && space.allowed.empty() && space.counts.empty() &&
-        space.draw_count <= kSymmetricDraws && space.ticket_count <= kSymmetricDraws) {
+    if (orbit_starts && request.group_work > 0 && space.ticket_count <= kSymmetricDraws) {
         const auto group_start = Clock::now();
-        GroupStart group = group_wheel(space, request.seed, std::min(request.group_work, kGroupWorkPerDraw * space.draw_count));
+        GroupStart group =
+            group_wheel(space, request.seed, std::min(request.group_work, kGroupWorkPerDraw * space.draw_count));
         result.group_seconds = seconds_since(group_start);
         result.group_tickets = group.tickets.size();
         result.group_orbits = group.orbits;

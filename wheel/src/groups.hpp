@@ -26,8 +26,9 @@ struct Group {
 // random_subgroup() picks smaller ones.
 std::vector<Group> ambient_groups(int v);
 
-// Generators of a random subgroup: two elements, each a random product of
-// the ambient group's generators.
+// Generators of a random subgroup: one to three elements, each a random
+// product of the ambient group's generators raised to a power that gives it
+// a small order.
 std::vector<Images> random_subgroup(const Group& ambient, Rng& rng);
 
 }  // namespace brovanta::wheel::detail

@@ -39,10 +39,13 @@ public:
 
     bool usable() const { return !rows_.empty(); }
 
-    std::size_t ticket_orbits() const { return ticket_size_.size(); }
-    std::size_t draw_orbits() const { return rows_.size(); }
-    // The tickets of the chosen orbits.
+    // The tickets of the chosen orbits, and how many they are.
     std::vector<Mask> tickets_of(const std::vector<std::uint32_t>& orbits) const;
+    std::size_t tickets_in(const std::vector<std::uint32_t>& orbits) const {
+        std::size_t n = 0;
+        for (const std::uint32_t o : orbits) n += ticket_size_[o];
+        return n;
+    }
 
     // Ticket orbits chosen so that every draw orbit is met, with as few
     // tickets in all as a drop-and-repair search finds in `rounds` rounds,

@@ -2,7 +2,6 @@
 #include "symmetric.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "groups.hpp"
@@ -23,35 +22,24 @@ constexpr std::uint64_t kPatience = 5'000;
 constexpr double kHotPerTicket = 0.4, kColdPerTicket = 0.15;
 constexpr std::uint64_t kSweep = 20'000;
 
-// A permutation of the bit positions, applied to a mask a byte at a time.
+// One to three cycles of equal length over the first numbers, the rest left in place.
 class Rotation {
 public:
-    Rotation(int v, int cycles, int fixed) : length_((v - fixed) / cycles) {
-        std::array<int, kMaxPool> to{};
-        for (int i = 0; i < v; ++i) to[static_cast<std::size_t>(i)] = i;
-        for (int c = 0; c < cycles; ++c)
-            for (int j = 0; j < length_; ++j)
-                to[static_cast<std::size_t>(c * length_ + j)] = c * length_ + (j + 1) % length_;
-        for (std::size_t b = 0; b < table_.size(); ++b)
-            for (std::size_t x = 0; x < 256; ++x) {
-                Mask image = 0;
-                for (std::size_t bit = 0; bit < 8; ++bit) {
-                    const std::size_t from = b * 8 + bit;
-                    if ((x >> bit & 1) != 0 && from < static_cast<std::size_t>(v)) image |= Mask{1} << to[from];
-                }
-                table_[b][x] = image;
-            }
-    }
-    Mask operator()(Mask m) const {
-        Mask image = 0;
-        for (std::size_t b = 0; b < table_.size(); ++b) image |= table_[b][(m >> (8 * b)) & 0xFF];
-        return image;
-    }
+    Rotation(int v, int cycles, int fixed) : length_((v - fixed) / cycles), apply_(images(v, cycles, length_)) {}
+    Mask operator()(Mask m) const { return apply_(m); }
     int length() const { return length_; }
 
 private:
+    static Images images(int v, int cycles, int length) {
+        Images to(static_cast<std::size_t>(v));
+        for (int i = 0; i < v; ++i) to[static_cast<std::size_t>(i)] = i;
+        for (int c = 0; c < cycles; ++c)
+            for (int j = 0; j < length; ++j)
+                to[static_cast<std::size_t>(c * length + j)] = c * length + (j + 1) % length;
+        return to;
+    }
     int length_;
-    std::array<std::array<Mask, 256>, 8> table_{};
+    Permutation apply_;
 };
 
 class OrbitSearch {
@@ -241,13 +229,14 @@ GroupStart group_wheel(const Space& s, std::uint64_t seed, std::uint64_t work_li
         std::vector<Images> generators;
     };
     std::vector<Candidate> best_few;  // the smallest quick wheels, smallest first
+    // Returns the wheel's size; lists its tickets only when it is the smallest yet.
     const auto consider = [&](const OrbitProblem& problem, const std::vector<std::uint32_t>& chosen, std::size_t a) {
-        std::vector<Mask> wheel = problem.tickets_of(chosen);
-        if (!out.tickets.empty() && wheel.size() >= out.tickets.size()) return wheel.size();
-        out.tickets = std::move(wheel);
+        const std::size_t size = problem.tickets_in(chosen);
+        if (!out.tickets.empty() && size >= out.tickets.size()) return size;
+        out.tickets = problem.tickets_of(chosen);
         out.group = ambients[a].name;
         out.orbits = chosen.size();
-        return out.tickets.size();
+        return size;
     };
     const std::uint64_t survey_limit = work_limit / 10 * kSurveyTenths;
     for (int round = 0; round < kGroupRounds && work < survey_limit; ++round)
