@@ -273,8 +273,10 @@ BW_API int32_t BW_CALL bw_validate(bw_request *request);
  * budget is none or at least the entry's tickets, and there is an entry for
  * its k, count of numbers, t and m: its wheel, position i standing for the
  * i-th smallest of the request's numbers, is taken without a search when it
- * has the best-known size, or when seconds x threads is at most the seconds
- * its build took; else the search runs, and the entry's wheel is taken over
+ * has the best-known size, when seconds x threads is at most the seconds
+ * its build took, or when the request has a budget on a game too large for
+ * the search to weigh one (which it would refuse with BW_ERR_BUDGET); else
+ * the search runs, and the entry's wheel is taken over
  * the search's when that has more tickets or misses draws (also when the
  * search finds no full wheel in the time). A cancelled search keeps its
  * wheel. The catalogue is read on first use; one that cannot be read holds

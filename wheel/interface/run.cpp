@@ -192,14 +192,24 @@ Result wheel_of(const Request& q, const Entry& e) {
 
 }  // namespace
 
-void validate_request(const bw_request& request) {
+bool validate_request(const bw_request& request) {
     if (request.filtered_draws && !request.filter)
         throw RequestError(Field::draw_filter, "draws pass the filter only when tickets do: no ticket filter is set");
     Request q = request.request;
     const auto any = [](const Combination&) { return true; };
     if (request.filter) q.ticket_allowed = any;
     if (request.filtered_draws) q.draw_counts = any;
-    validate(q);
+    try {
+        validate(q);
+        return false;
+    } catch (const RequestError& refused) {
+        // A budget the catalogue's wheel fits needs no search; the rest of
+        // the request must still be one the engine would take.
+        if (refused.field() != Field::budget || q.budget <= 0 || entry_for(request) == nullptr) throw;
+        q.budget = 0;
+        validate(q);
+        return true;
+    }
 }
 
 RunOutcome run(bw_request& request, bw_progress_fn progress, void* user) {
@@ -213,7 +223,7 @@ RunOutcome run(bw_request& request, bw_progress_fn progress, void* user) {
     if (asked >= 0) q.seconds = std::max(0.0, asked - check_reserve(q, asked));
 
     // Bad input costs nothing: checked before the library is loaded.
-    validate_request(request);
+    const bool only_catalogue = validate_request(request);
     std::optional<FilterJudge> tickets_judge, draws_judge;
     if (request.filter) q.ticket_allowed = [&tickets_judge](const Combination& c) { return (*tickets_judge)(c); };
     if (request.filtered_draws) q.draw_counts = [&draws_judge](const Combination& c) { return (*draws_judge)(c); };
@@ -243,7 +253,9 @@ RunOutcome run(bw_request& request, bw_progress_fn progress, void* user) {
     };
     const auto work = [&] {
         try {
-            if (entry != nullptr && answers_at_once(asked_of(request), *entry)) {
+            if (only_catalogue) {
+                take_entry("the search takes no budget on a game this large");
+            } else if (entry != nullptr && answers_at_once(asked_of(request), *entry)) {
                 take_entry(entry->at_best() ? "the best known" : "no search would have had longer than its build");
             } else {
                 try {

@@ -17,7 +17,10 @@ struct RunOutcome {
 };
 
 // Throws RequestError for a request bw_run would refuse before its search.
-void validate_request(const bw_request& request);
+// Returns whether only the catalogue can serve it: the search refuses its
+// budget (the big-game search weighs no budget), and the catalogue holds a
+// wheel within it.
+bool validate_request(const bw_request& request);
 
 // Throws what the engine throws (RequestError, std::bad_alloc, ...) and
 // brovanta::LoadError; the exports turn those into statuses.

@@ -490,15 +490,35 @@ TEST(CatalogueRuns, KeysFiltersMovesTheSwitchAndASmallBudgetSearch) {
 }
 
 TEST(CatalogueRuns, ABudgetTheWheelFitsIsAnsweredFromIt) {
-    // Not a game for the big-game search, which takes no budget and refuses the request first.
-    const Wheel* w = wheel_where([](const Wheel& x) { return x.v <= 20; });
-    ASSERT_NE(w, nullptr);
-    const Request r = request_for(*w, 0);
-    ASSERT_EQ(bw_set_budget(r.get(), static_cast<std::int32_t>(w->tickets)), BW_OK);
-    const Outcome answer = run(r.get());
-    ASSERT_EQ(answer.status, BW_OK) << answer.text;
-    EXPECT_TRUE(answer.from_catalogue());
-    EXPECT_EQ(answer.tickets(), mapped(*w));
+    // The big-game search weighs no budget and refuses one; the catalogue's
+    // wheel needs no search, so it answers there even with time to spare.
+    const struct {
+        const char* name;
+        std::function<bool(const Wheel&)> pick;
+        double seconds;
+    } cases[] = {
+        {"a game the counters search, no time", [](const Wheel& x) { return x.v <= 20; }, 0},
+        {"a game for the big-game search, time to spare",
+         [](const Wheel& x) { return x.k == 6 && x.v == 30 && x.t == 2 && x.m == 6; }, 600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Wheel* w = wheel_where(c.pick);
+        ASSERT_NE(w, nullptr);
+        const Request r = request_for(*w, c.seconds);
+        ASSERT_EQ(bw_set_budget(r.get(), static_cast<std::int32_t>(w->tickets)), BW_OK);
+        EXPECT_EQ(bw_validate(r.get()), BW_OK);
+        const Outcome answer = run(r.get());
+        ASSERT_EQ(answer.status, BW_OK) << answer.text;
+        EXPECT_TRUE(answer.from_catalogue());
+        EXPECT_EQ(answer.tickets(), mapped(*w));
+    }
+    // Below the wheel's size the catalogue cannot serve, and the big-game search still refuses.
+    const Wheel* w = wheel_where(cases[1].pick);
+    const Request r = request_for(*w, 600);
+    ASSERT_EQ(bw_set_budget(r.get(), static_cast<std::int32_t>(w->tickets) - 1), BW_OK);
+    EXPECT_EQ(bw_validate(r.get()), BW_ERR_BUDGET);
+    EXPECT_EQ(run(r.get()).status, BW_ERR_BUDGET);
 }
 
 // Time is seconds x threads: half the build's seconds on two threads is as
