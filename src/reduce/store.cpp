@@ -127,6 +127,17 @@ std::size_t slice_words(std::size_t values_in_use) noexcept {
     return words / planes::kStepWords * planes::kStepWords;
 }
 
+// Memory kept from the last sizing serves the next when it holds at least
+// what the next needs and at most this much more: a host's reduction sizes
+// the store anew for every step, a little smaller each time, and fresh pages
+// cost the kernel's faults and zeroing on first touch (a third of the step
+// on the whole 6 of 49), while a store sized far down gives its memory back.
+constexpr std::uint64_t kReuseSlackEighths = 2;  // a quarter more
+
+bool reusable(std::uint64_t have, std::uint64_t need) noexcept {
+    return need != 0 && have >= need && have - need <= need / 8 * kReuseSlackEighths;
+}
+
 }  // namespace
 
 static_assert(sizeof(Row) == 8, "the kernels read row i at byte 8 * i");
@@ -147,47 +158,63 @@ void RowStore::size(std::int32_t row_count, std::int32_t numbers_per_row, std::u
     // Anything below -1 is treated as -1: an empty, released store.
     if (row_count < -1) row_count = -1;
     const auto slots = static_cast<std::uint64_t>(static_cast<std::int64_t>(row_count) + 1);
+    const std::uint64_t with_planes = std::max(planes_bytes(row_count), linear_bytes(row_count));
+    const std::uint64_t linear_only = linear_bytes(row_count);
 
-    // The block is rebuilt by every scoring, so nothing in it is kept;
-    // releasing it first lowers the peak while the rows are copied.
-    ::operator delete(block_);
-    block_ = nullptr;
-    scratch_ = nullptr;
-    scratch_bytes_ = 0;
-    plane_stride_ = 0;
-
-    Pieces got;
-    if (slots != 0) {
-        // One block serves both methods. Where the planes cannot be had
-        // (a 2 GB address space, say), the linear method's smaller block is
-        // asked for instead, and every call is scored by it.
-        const std::uint64_t with_planes = std::max(planes_bytes(row_count), linear_bytes(row_count));
-        const std::uint64_t linear_only = linear_bytes(row_count);
-        const bool planes = planes_bytes(row_count) != 0 && request_all(got, with_planes, slots);
-        if (!planes && !request_all(got, linear_only, slots)) fail_sizing(row_count);
-        if (planes) plane_stride_ = static_cast<std::size_t>(plane_stride(row_count));
-        scratch_bytes_ = static_cast<std::size_t>(planes ? with_planes : linear_only);
-    }
-
-    // Everything is had: now the kept rows and counts move over and the new ones are zeroed.
     const auto kept = static_cast<std::size_t>(std::min<std::uint64_t>(slots_, slots));
     const auto total = static_cast<std::size_t>(slots);
-    if (total != 0) {
-        if (kept != 0) {
-            std::memcpy(got.rows, rows_, kept * sizeof(Row));
-            std::memcpy(got.counts, cover_counts_, kept * sizeof(std::int32_t));
+    // Kept only where a fresh sizing would give the same: the planes' block
+    // wherever the planes are sized for this many rows.
+    const bool planes_fit = planes_bytes(row_count) != 0;
+    if (reusable(slot_capacity_, slots) && reusable(block_capacity_, planes_fit ? with_planes : linear_only)) {
+        // Nothing to ask for: the rows and counts stay where they are, the
+        // slots past the kept ones are zeroed, the block is rebuilt by every
+        // scoring anyway.
+        std::memset(rows_ + kept, 0, (total - kept) * sizeof(Row));
+        std::memset(cover_counts_ + kept, 0, (total - kept) * sizeof(std::int32_t));
+        plane_stride_ = planes_fit ? static_cast<std::size_t>(plane_stride(row_count)) : 0;
+        scratch_bytes_ = static_cast<std::size_t>(planes_fit ? with_planes : linear_only);
+    } else {
+        // The block is rebuilt by every scoring, so nothing in it is kept;
+        // releasing it first lowers the peak while the rows are copied.
+        ::operator delete(block_);
+        block_ = nullptr;
+        scratch_ = nullptr;
+        block_capacity_ = 0;
+        scratch_bytes_ = 0;
+        plane_stride_ = 0;
+
+        Pieces got;
+        if (slots != 0) {
+            // One block serves both methods. Where the planes cannot be had
+            // (a 2 GB address space, say), the linear method's smaller block is
+            // asked for instead, and every call is scored by it.
+            const bool planes = planes_bytes(row_count) != 0 && request_all(got, with_planes, slots);
+            if (!planes && !request_all(got, linear_only, slots)) fail_sizing(row_count);
+            if (planes) plane_stride_ = static_cast<std::size_t>(plane_stride(row_count));
+            scratch_bytes_ = static_cast<std::size_t>(planes ? with_planes : linear_only);
         }
-        std::memset(got.rows + kept, 0, (total - kept) * sizeof(Row));
-        std::memset(got.counts + kept, 0, (total - kept) * sizeof(std::int32_t));
-    }
-    ::operator delete(cover_counts_);
-    ::operator delete(rows_);
-    rows_ = got.rows;
-    cover_counts_ = got.counts;
-    block_ = got.block;
-    if (block_ != nullptr) {
-        const auto address = reinterpret_cast<std::uintptr_t>(block_);
-        scratch_ = reinterpret_cast<std::uint8_t*>((address + kAlignment - 1) & ~std::uintptr_t{kAlignment - 1});
+
+        // Everything is had: now the kept rows and counts move over and the new ones are zeroed.
+        if (total != 0) {
+            if (kept != 0) {
+                std::memcpy(got.rows, rows_, kept * sizeof(Row));
+                std::memcpy(got.counts, cover_counts_, kept * sizeof(std::int32_t));
+            }
+            std::memset(got.rows + kept, 0, (total - kept) * sizeof(Row));
+            std::memset(got.counts + kept, 0, (total - kept) * sizeof(std::int32_t));
+        }
+        ::operator delete(cover_counts_);
+        ::operator delete(rows_);
+        rows_ = got.rows;
+        cover_counts_ = got.counts;
+        block_ = got.block;
+        block_capacity_ = scratch_bytes_;
+        if (block_ != nullptr) {
+            const auto address = reinterpret_cast<std::uintptr_t>(block_);
+            scratch_ = reinterpret_cast<std::uint8_t*>((address + kAlignment - 1) & ~std::uintptr_t{kAlignment - 1});
+        }
+        slot_capacity_ = total;
     }
     slots_ = total;
 

@@ -82,6 +82,8 @@ private:
     Row* rows_ = nullptr;              // slots 0..row_count_, slot 0 unused
     std::int32_t* cover_counts_ = nullptr;  // entries 0..row_count_, entry 0 unused
     std::size_t slots_ = 0;
+    std::size_t slot_capacity_ = 0;      // slots the rows and counts have room for
+    std::uint64_t block_capacity_ = 0;   // bytes the block has room for past its alignment
     std::int32_t row_count_ = 0;
     std::int32_t numbers_per_row_ = 0;
     std::uint8_t match_threshold_ = 0;

@@ -133,6 +133,7 @@ struct Scenario {
     const char* name;
     std::function<void(const Api&, brovanta::model::Store&)> setup;
     Sizing target;
+    bool keeps_memory = false;  // within a quarter of the last sizing: nothing to ask for
 };
 
 void size_and_fill(const Api& api, brovanta::model::Store& store, Sizing s, std::int32_t filled) {
@@ -191,7 +192,16 @@ const Scenario kScenarios[] = {
      {60, 6, 3}},
     {"same size again",
      [](const Api& api, brovanta::model::Store& store) { size_and_fill(api, store, {200, 7, 2}, 150); },
-     {200, 5, 1}},
+     {200, 5, 1}, true},
+    {"a little smaller, as a reduction's next step",
+     [](const Api& api, brovanta::model::Store& store) { size_and_fill(api, store, {3000, 7, 3}, 3000); },
+     {2800, 7, 3}, true},
+    {"a little larger than a store sized down",
+     [](const Api& api, brovanta::model::Store& store) {
+         size_and_fill(api, store, {3000, 7, 3}, 3000);
+         size_and_fill(api, store, {2500, 6, 2}, 2500);
+     },
+     {2900, 7, 3}, true},
 };
 
 TEST(AllocationFailure, TheLibraryAllocatesThroughTheHostsOperatorNew) {
@@ -225,7 +235,10 @@ TEST(AllocationFailure, AFailedAllocationInASizingEndsTheProcessWithTheMessage) 
             EXPECT_EQ(out.err, message) << "stderr should hold the one line and nothing else";
         }
         EXPECT_LE(n, 64) << "the sizing kept allocating";
-        EXPECT_GT(n, 1) << "the sizing made no allocation at all";
+        if (s.keeps_memory)
+            EXPECT_EQ(n, 1) << "the sizing asked for memory it already had";
+        else
+            EXPECT_GT(n, 1) << "the sizing made no allocation at all";
         std::printf("%s to %d rows: %ld allocation(s), each failure ended the process\n", s.name, s.target.rows,
                     n - 1);
     }
