@@ -224,13 +224,6 @@ void RowStore::size(std::int32_t row_count, std::int32_t numbers_per_row, std::u
     numbers_per_row_ = numbers_per_row;
 }
 
-void RowStore::append(const std::array<std::uint8_t, 7>& numbers) noexcept {
-    if (next_row_ < 1 || next_row_ > row_count_) return;  // no room: nothing changes
-    Row& row = rows_[next_row_];
-    std::copy(numbers.begin(), numbers.end(), row.number.begin());
-    ++next_row_;
-}
-
 std::size_t RowStore::build_planes(int width, const linear::Survey& survey) noexcept {
     const std::size_t stride = plane_stride_;
     const std::size_t n = static_cast<std::size_t>(row_count_);

@@ -32,8 +32,15 @@ public:
     // it is written.
     void size(std::int32_t row_count, std::int32_t numbers_per_row, std::uint8_t match_threshold);
 
-    // Writes the next row; without room it changes nothing.
-    void append(const std::array<std::uint8_t, 7>& numbers) noexcept;
+    // Writes the next row; without room it changes nothing. Inline, and the
+    // row written whole with its pad byte, so that an export's seven
+    // arguments become one 8-byte store: a host's reduction appends every
+    // open row at every step.
+    void append(const std::array<std::uint8_t, 7>& numbers) noexcept {
+        if (next_row_ < 1 || next_row_ > row_count_) return;  // no room: nothing changes
+        rows_[next_row_].number = {numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5], numbers[6], 0};
+        ++next_row_;
+    }
 
     // The 1-based index of the row whose cover count is highest, lowest first,
     // by the method the cost model chooses and the active kernels.
