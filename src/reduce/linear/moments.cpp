@@ -463,6 +463,33 @@ void score_apart(const Job& job, const Survey& survey, std::uint8_t* memory, con
     }
 }
 
+// Whether consecutive rows of distinct numbers mostly share their two
+// highest ranks, as the rows of a store filled in lexicographic order do:
+// their subsets' counters then lie near each other from row to row, and the
+// sizes are best counted together, the rows read once. Rows in no order
+// touch every size's counters at random, and counted together the large
+// sizes push the small ones' counters out of the core's cache: 1,000,000
+// random 6 of 49 at threshold 2 took twice as long so. Judged from up to
+// kLocalitySamples pairs spread over the store, a negligible read.
+constexpr std::size_t kLocalitySamples = 4096;
+
+template <int W>
+bool rows_follow_each_other(const Job& job) noexcept {
+    const auto n = static_cast<std::size_t>(job.row_count);
+    if (n < 3) return true;
+    constexpr int kLow = W >= 2 ? W - 2 : 0;
+    constexpr std::uint64_t kTop = ((std::uint64_t{1} << (8 * (W - kLow))) - 1) << (8 * kLow);
+    const std::size_t step = std::max<std::size_t>(1, (n - 1) / kLocalitySamples);
+    std::size_t pairs = 0, near = 0;
+    for (std::size_t i = 2; i <= n; i += step) {
+        const std::uint64_t a = job.row_keys[i - 1], b = job.row_keys[i];
+        if (((a | b) & kRepeatedFlag) != 0) continue;
+        ++pairs;
+        near += ((a ^ b) & kTop) == 0 ? 1 : 0;
+    }
+    return 2 * near >= pairs;
+}
+
 template <int W>
 void score_distinct(const Job& job, const Survey& survey, std::uint8_t* memory) {
     Sizes<W> together;
@@ -470,7 +497,8 @@ void score_distinct(const Job& job, const Survey& survey, std::uint8_t* memory) 
     const auto counters = static_cast<std::uint64_t>(survey.counter_bytes) / sizeof(std::uint32_t);
     std::uint64_t used = 0;
     int lowest = 0;
-    for (int k = job.need; k <= W; ++k) {
+    const bool follow = rows_follow_each_other<W>(job);
+    for (int k = job.need; follow && k <= W; ++k) {
         const SubsetPlan plan = plan_subsets(survey.values_in_use, W, k, survey.distinct_rows, survey.counter_bytes);
         const std::uint64_t total = binomial(survey.values_in_use, k);
         if (!plan.dense || plan.passes != 1 || used + total > counters) continue;
