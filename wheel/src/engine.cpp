@@ -115,7 +115,7 @@ Result detail::build_by_draws(const Request& request, double group_share) {
         if (groups_end.set() && !group.tickets.empty() && group.tickets.size() < start_tickets.size()) {
             std::stable_sort(others.begin(), others.end(),
                              [](const GroupStart& a, const GroupStart& b) { return a.tickets.size() < b.tickets.size(); });
-            std::vector<GroupStart> trials{std::move(group)};
+            std::vector<GroupStart> trials{group};
             for (GroupStart& other : others) {
                 if (trials.size() >= kGroupTrials) break;
                 if (other.tickets.empty()) continue;  // a cover the work or the clock stopped first
@@ -123,28 +123,28 @@ Result detail::build_by_draws(const Request& request, double group_share) {
                                               [&](const GroupStart& t) { return t.tickets == other.tickets; });
                 if (!seen) trials.push_back(std::move(other));
             }
-            std::size_t winner = 0, fewest = ~std::size_t{0};
+            std::size_t fewest = ~std::size_t{0};
             for (std::size_t i = 0; i < trials.size() && trials.size() > 1; ++i) {
                 const Deadline trial_end(Clock::now(), request.seconds * kGroupTrialShare, request.stop);
                 Cover trial_cover(space);
                 Scratch scratch;
                 for (const Mask t : trials[i].tickets) trial_cover.add(space, t, scratch);
                 const PolishOutcome trial = polish(space, trial_cover, trials[i].tickets, request, trial_end, nullptr);
+                // The trials' moves count as the polish's.
                 trial_moves += trial.iterations;
                 if (trial.best_open == 0 && trial.best.size() < fewest) {
                     fewest = trial.best.size();
-                    winner = i;
                     trial_best = trial.best;
                 }
             }
-            group = std::move(trials[winner]);
         }
         result.group_seconds = seconds_since(group_start);
         result.group_tickets = group.tickets.size();
         result.group_orbits = group.orbits;
         result.group = group.group;
         start_from(std::move(group.tickets));
-        // The polish goes on from where the winning trial got to.
+        // The polish goes on from where the best trial got to (the report
+        // still names the smallest group wheel as the start).
         if (!trial_best.empty() && start_tickets.size() == result.group_tickets) start_from(std::move(trial_best));
     }
 
