@@ -77,6 +77,8 @@ Result detail::build_by_draws(const Request& request, double group_share) {
     // A wheel of whole orbits under a rotation of the numbers, where one is
     // smaller than the greedy start, is where the polish starts instead. Not
     // under a filter, which no rotation respects, nor a budget.
+    std::vector<Mask> trial_best;   // the best wheel of the polish's trials of group wheels, if any
+    std::uint64_t trial_moves = 0;  // the trials' moves
     const bool orbit_starts = !request.stopped() && request.budget == 0 && space.allowed.empty() && space.counts.empty() &&
                               space.draw_count <= kOrbitStartDraws;
     if (orbit_starts) {
@@ -100,16 +102,50 @@ Result detail::build_by_draws(const Request& request, double group_share) {
         const Deadline groups_end = timed && group_share > 0
                                         ? Deadline(start, request.seconds * std::min(group_share, kStartsShare), request.stop)
                                         : Deadline(request.stop);
+        std::vector<GroupStart> others = std::move(group.deep);
         for (std::uint64_t seed = request.seed + 1; groups_end.set() && !groups_end.passed(); ++seed) {
             GroupStart other = group_wheel(space, seed, work, groups_end);
+            for (GroupStart& d : other.deep) others.push_back(std::move(d));
             if (!other.tickets.empty() && (group.tickets.empty() || other.tickets.size() < group.tickets.size()))
                 group = std::move(other);
+        }
+        // The polish gets far from some of these wheels and nowhere from
+        // others of the same size, so the few smallest each get a short polish
+        // of their own, and the one that got furthest is where it goes on.
+        if (groups_end.set() && !group.tickets.empty() && group.tickets.size() < start_tickets.size()) {
+            std::stable_sort(others.begin(), others.end(),
+                             [](const GroupStart& a, const GroupStart& b) { return a.tickets.size() < b.tickets.size(); });
+            std::vector<GroupStart> trials{group};
+            for (GroupStart& other : others) {
+                if (trials.size() >= kGroupTrials) break;
+                if (other.tickets.empty()) continue;  // a cover the work or the clock stopped first
+                const bool seen = std::any_of(trials.begin(), trials.end(),
+                                              [&](const GroupStart& t) { return t.tickets == other.tickets; });
+                if (!seen) trials.push_back(std::move(other));
+            }
+            std::size_t fewest = ~std::size_t{0};
+            for (std::size_t i = 0; i < trials.size() && trials.size() > 1; ++i) {
+                const Deadline trial_end(Clock::now(), request.seconds * kGroupTrialShare, request.stop);
+                Cover trial_cover(space);
+                Scratch scratch;
+                for (const Mask t : trials[i].tickets) trial_cover.add(space, t, scratch);
+                const PolishOutcome trial = polish(space, trial_cover, trials[i].tickets, request, trial_end, nullptr);
+                // The trials' moves count as the polish's.
+                trial_moves += trial.iterations;
+                if (trial.best_open == 0 && trial.best.size() < fewest) {
+                    fewest = trial.best.size();
+                    trial_best = trial.best;
+                }
+            }
         }
         result.group_seconds = seconds_since(group_start);
         result.group_tickets = group.tickets.size();
         result.group_orbits = group.orbits;
         result.group = group.group;
         start_from(std::move(group.tickets));
+        // The polish goes on from where the best trial got to (the report
+        // still names the smallest group wheel as the start).
+        if (!trial_best.empty() && start_tickets.size() == result.group_tickets) start_from(std::move(trial_best));
     }
 
     report.phase(Phase::polish, start_tickets.size(), start_tickets.size(), cover.open.size());
@@ -117,7 +153,7 @@ Result detail::build_by_draws(const Request& request, double group_share) {
     // A start the clock stopped may have found less than its work allows.
     result.starts_cut = result.starts_cut || starts_end.passed();
     const PolishOutcome best = polish(space, cover, start_tickets, request, end, &report);
-    result.iterations = best.iterations;
+    result.iterations = best.iterations + trial_moves;
     result.polish_seconds = seconds_since(polish_start);
     result.draws_met = result.draws - best.best_open;
     for (const Mask t : best.best) result.tickets.push_back(space.numbers_of(t));

@@ -1,6 +1,7 @@
 // The ambient permutation groups of v numbers, built from classical groups on blocks, and random subgroups of them.
 #include "groups.hpp"
 
+#include <array>
 #include <numeric>
 
 namespace brovanta::wheel::detail {
@@ -93,6 +94,40 @@ std::vector<Images> affine_field_2(int e) {
     return {shift, scale, frobenius};
 }
 
+// The affine group of the space of p^n points over the integers mod p (n of
+// 2 or 3): x -> x + e1, and linear maps that generate the whole linear group
+// (a transvection, a cycle of the coordinates, a scaling of one coordinate).
+std::vector<Images> affine_space(int p, int n) {
+    int q = 1;
+    for (int i = 0; i < n; ++i) q *= p;
+    const auto digits = [&](int x) {
+        std::array<int, 3> d{};
+        for (int i = 0; i < n; ++i, x /= p) d[static_cast<std::size_t>(i)] = x % p;
+        return d;
+    };
+    const auto number = [&](const std::array<int, 3>& d) {
+        int x = 0;
+        for (int i = n - 1; i >= 0; --i) x = x * p + d[static_cast<std::size_t>(i)];
+        return x;
+    };
+    const int r = primitive_root(p);
+    Images shift(static_cast<std::size_t>(q)), transvection(static_cast<std::size_t>(q)), cycle(static_cast<std::size_t>(q)),
+        scale(static_cast<std::size_t>(q));
+    for (int x = 0; x < q; ++x) {
+        const std::array<int, 3> d = digits(x);
+        std::array<int, 3> a = d, b = d, c = d, e = d;
+        a[0] = (a[0] + 1) % p;
+        b[0] = (b[0] + b[1]) % p;
+        for (int i = 0; i < n; ++i) c[static_cast<std::size_t>((i + 1) % n)] = d[static_cast<std::size_t>(i)];
+        e[0] = e[0] * r % p;
+        shift[static_cast<std::size_t>(x)] = number(a);
+        transvection[static_cast<std::size_t>(x)] = number(b);
+        cycle[static_cast<std::size_t>(x)] = number(c);
+        scale[static_cast<std::size_t>(x)] = number(e);
+    }
+    return {shift, transvection, cycle, scale};
+}
+
 std::vector<Images> symmetric(int n) {
     Images cycle = identity(n), swap = identity(n);
     for (int x = 0; x < n; ++x) cycle[static_cast<std::size_t>(x)] = (x + 1) % n;
@@ -118,6 +153,11 @@ std::vector<BlockGroup> block_groups(int b) {
     if (is_prime(b) && b >= 5) out.push_back({named("AGL(1,", b, ")"), affine_line(b)});
     if (is_prime(b - 1) && b >= 6) out.push_back({named("PGL(2,", b - 1, ")"), projective_line(b - 1)});
     if (b == 9) out.push_back({"AGL(2,3)", affine_plane_3()});
+    // The spaces of 25 and 27 points, for 25 numbers and more: on "3 if 3"
+    // on 30 numbers a subgroup of AGL(3,3) gave 270 tickets, the other
+    // groups 273 at best (seeds 1 to 3, 60 s).
+    if (b == 25) out.push_back({"AGL(2,5)", affine_space(5, 2)});
+    if (b == 27) out.push_back({"AGL(3,3)", affine_space(3, 3)});
     if (b == 4 || b == 8 || b == 16) out.push_back({named("AGammaL(1,", b, ")"), affine_field_2(b == 4 ? 2 : b == 8 ? 3 : 4)});
     if (b >= 4 && b <= 6) out.push_back({named("S", b, ""), symmetric(b)});
     return out;

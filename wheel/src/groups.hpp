@@ -19,7 +19,8 @@ struct Group {
 
 // The groups that v numbers are searched under: a classical group acting
 // alike on each of one to four equal blocks (the affine groups of prime
-// lines, of the plane of nine points and of the fields of 4, 8 and 16, the
+// lines, of the plane of nine points, of the spaces of 25 and 27 points
+// (the plane mod 5, the space mod 3) and of the fields of 4, 8 and 16, the
 // projective groups of prime lines, the symmetric groups of small blocks),
 // the blocks permuted among themselves and up to four numbers outside them
 // permuted too. Most of their subgroups have orbits too large for a wheel;

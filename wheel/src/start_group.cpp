@@ -49,7 +49,9 @@ GroupStart group_wheel(const Space& s, std::uint64_t seed, std::uint64_t work_li
         if (work >= work_limit || end.passed()) break;
         const OrbitProblem problem(s, c.generators, kGroupMinOrbits, kGroupMaxOrbits);
         work += problem.build_work();
-        consider(problem, problem.solve(rng, kGroupDeepRounds, work, work_limit, end), c.ambient);
+        const std::vector<std::uint32_t> chosen = problem.solve(rng, kGroupDeepRounds, work, work_limit, end);
+        consider(problem, chosen, c.ambient);
+        out.deep.push_back({problem.tickets_of(chosen), ambients[c.ambient].name, chosen.size(), {}});
     }
     return out;
 }

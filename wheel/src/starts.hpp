@@ -48,6 +48,7 @@ struct GroupStart {
     std::vector<Mask> tickets;   // the smallest full wheel found; empty if none
     std::string group;           // the ambient group it was found in a subgroup of
     std::size_t orbits = 0;      // its orbits of tickets
+    std::vector<GroupStart> deep;  // the wheels of the subgroups that got a deep cover, this one's among them
 };
 
 // Searches wheels made of whole orbits under random subgroups of a few

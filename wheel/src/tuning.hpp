@@ -187,6 +187,14 @@ constexpr double kSplitShareOfBoth = 0.4;
 // the seed (112 and 99 tickets for seeds 1 and 2 on "3 if 4" on 27 numbers,
 // some 2 s each), and the polish keeps most of that difference.
 constexpr double kGroupSeedsShare = 0.3;
+// Of the wheels those further seeds give, the few smallest (distinct) each
+// get a polish of this share of the time, and the polish goes on from the
+// one that got furthest: on "3 if 3" on 30 numbers, 60 s, the polish took
+// one wheel of 273 tickets (a subgroup of AGL(1,13) on two blocks of 13)
+// to 272 and another of 273 (AGL(1,7) on four blocks of 7) to 252 within
+// 3 s; three trials of 5 % each were set, not compared.
+constexpr std::size_t kGroupTrials = 3;
+constexpr double kGroupTrialShare = 0.05;
 
 // The polish by t-subsets of a big game's wheel: costs are whole draws, as
 // in the polish above, and its temperatures; a move costs far more, so the

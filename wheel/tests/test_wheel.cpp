@@ -337,6 +337,23 @@ TEST(Group, WheelsOfWholeOrbitsUnderSubgroupsMeetTheGuarantee) {
     EXPECT_TRUE(wh::verify(r, result.tickets).ok());
 }
 
+// The affine groups of the plane mod 5 and the space mod 3 map lines onto
+// lines and move any two points to any two: their pairs make one orbit, their
+// triples two (on a line or not).
+TEST(Group, TheAffineSpacesKeepTheirLines) {
+    using namespace wh::detail;
+    for (const auto& [v, name] : {std::pair{25, "AGL(2,5)"}, std::pair{27, "AGL(3,3)"}}) {
+        std::vector<Images> generators;
+        for (const Group& g : ambient_groups(v))
+            if (g.name == name) generators = g.generators;
+        ASSERT_FALSE(generators.empty()) << name;
+        const Space pairs(request(range(1, v), 2, 1, 1)), triples(request(range(1, v), 3, 1, 1));
+        EXPECT_TRUE(OrbitProblem(pairs, generators, 1, 1).usable()) << name << ": not one orbit of pairs";
+        EXPECT_FALSE(OrbitProblem(triples, generators, 1, 1).usable()) << name << ": one orbit of triples";
+        EXPECT_TRUE(OrbitProblem(triples, generators, 2, 2).usable()) << name << ": not two orbits of triples";
+    }
+}
+
 TEST(Guarantee, WinTableSpreadsEveryDrawOfEachSize) {
     wh::Request r = request(range(1, 12), 6, 3, 6);
     const wh::Result result = wh::build(r);
