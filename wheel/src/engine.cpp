@@ -98,12 +98,18 @@ Result detail::build_by_draws(const Request& request, double group_share) {
         const auto group_start = Clock::now();
         const std::uint64_t work = std::min(request.group_work, kGroupWorkPerDraw * space.draw_count);
         GroupStart group = group_wheel(space, request.seed, work, starts_end);
-        // Further seeds, each its own survey of subgroups, while the share lasts.
-        const Deadline groups_end = timed && group_share > 0
+        // Further seeds, each its own survey of subgroups, while the share
+        // lasts; under a limit of moves, a count of them.
+        const bool more_seeds = group_share > 0;
+        const Deadline groups_end = timed && more_seeds
                                         ? Deadline(start, request.seconds * std::min(group_share, kStartsShare), request.stop)
                                         : Deadline(request.stop);
+        const std::uint64_t last_seed = request.seed + (timed ? ~std::uint64_t{0} - request.seed : kGroupSeedsUnderMoves);
+        const auto seeds_go_on = [&](std::uint64_t seed) {
+            return more_seeds && !request.stopped() && (timed ? !groups_end.passed() : seed <= last_seed);
+        };
         std::vector<GroupStart> others = std::move(group.deep);
-        for (std::uint64_t seed = request.seed + 1; groups_end.set() && !groups_end.passed(); ++seed) {
+        for (std::uint64_t seed = request.seed + 1; seeds_go_on(seed); ++seed) {
             GroupStart other = group_wheel(space, seed, work, groups_end);
             for (GroupStart& d : other.deep) others.push_back(std::move(d));
             if (!other.tickets.empty() && (group.tickets.empty() || other.tickets.size() < group.tickets.size()))
@@ -112,7 +118,7 @@ Result detail::build_by_draws(const Request& request, double group_share) {
         // The polish gets far from some of these wheels and nowhere from
         // others of the same size, so the few smallest each get a short polish
         // of their own, and the one that got furthest is where it goes on.
-        if (groups_end.set() && !group.tickets.empty() && group.tickets.size() < start_tickets.size()) {
+        if (more_seeds && !group.tickets.empty() && group.tickets.size() < start_tickets.size()) {
             std::stable_sort(others.begin(), others.end(),
                              [](const GroupStart& a, const GroupStart& b) { return a.tickets.size() < b.tickets.size(); });
             std::vector<GroupStart> trials{group};
@@ -124,12 +130,19 @@ Result detail::build_by_draws(const Request& request, double group_share) {
                 if (!seen) trials.push_back(std::move(other));
             }
             std::size_t fewest = ~std::size_t{0};
+            // Each trial has its share of the time, or of the moves.
+            Request trial_request = request;
+            if (!timed)
+                trial_request.iterations = std::max<std::uint64_t>(
+                    1, static_cast<std::uint64_t>(static_cast<double>(request.iterations) * kGroupTrialShare));
             for (std::size_t i = 0; i < trials.size() && trials.size() > 1; ++i) {
-                const Deadline trial_end(Clock::now(), request.seconds * kGroupTrialShare, request.stop);
+                const Deadline trial_end = timed ? Deadline(Clock::now(), request.seconds * kGroupTrialShare, request.stop)
+                                                 : Deadline(request.stop);
                 Cover trial_cover(space);
                 Scratch scratch;
                 for (const Mask t : trials[i].tickets) trial_cover.add(space, t, scratch);
-                const PolishOutcome trial = polish(space, trial_cover, trials[i].tickets, request, trial_end, nullptr);
+                const PolishOutcome trial =
+                    polish(space, trial_cover, trials[i].tickets, trial_request, trial_end, nullptr);
                 // The trials' moves count as the polish's.
                 trial_moves += trial.iterations;
                 if (trial.best_open == 0 && trial.best.size() < fewest) {
@@ -164,7 +177,14 @@ Result detail::build_by_draws(const Request& request, double group_share) {
 Result build(const Request& request) {
     // Games too big for a counter per draw go the way of groups of the numbers.
     if (goes_large(request)) return build_large(request);
-    if (!split_competes(request)) return build_by_draws(request);
+    if (!split_competes(request)) {
+        // Under a limit of moves the groups' way, which is timed, does not
+        // run; from as many numbers on, the counters' way still tries the
+        // group start's further seeds, a count of them.
+        const std::size_t free = request.numbers.size() - std::min(request.numbers.size(), request.keys.size());
+        const bool seeds = request.iterations != 0 && free >= kSplitCompetesFrom;
+        return build_by_draws(request, seeds ? kGroupSeedsShare : 0.0);
+    }
     // On many numbers both ways are tried, the groups' way with its share of
     // the time and the counters with what it leaves; the smaller wheel wins,
     // the counters' among equals.

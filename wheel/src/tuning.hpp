@@ -195,6 +195,12 @@ constexpr double kGroupSeedsShare = 0.3;
 // 3 s; three trials of 5 % each were set, not compared.
 constexpr std::size_t kGroupTrials = 3;
 constexpr double kGroupTrialShare = 0.05;
+// Under a limit of moves the further seeds are a count, so that the wheel
+// does not depend on the clock. With the moves of a 60 s build, "3 if 3" on
+// 29 numbers took 259 tickets with 4 further seeds and 225 with 12, as a
+// 60 s timed run does (a survey there takes about 1.5 s); on 30, 252 with
+// either (3 to 4 s a survey).
+constexpr std::uint64_t kGroupSeedsUnderMoves = 12;
 
 // The polish by t-subsets of a big game's wheel: costs are whole draws, as
 // in the polish above, and its temperatures; a move costs far more, so the
