@@ -10,7 +10,7 @@ a large one, the choice being a ratio), with every cost at least zero
 (coordinate descent, a cost stopping at zero). Stores whose threshold no pair
 can pass are left out (the call returns before either method runs), ordered
 stores are reported but not fitted. Terms that no line counts keep the value
-they had. With COST_MODEL_CPP the lines between "// fitted costs: begin" and
+they had (the tables past the shared cache take the shared cache's). With COST_MODEL_CPP the lines between "// fitted costs: begin" and
 "// fitted costs: end" are rewritten; without it the table is printed. Then
 each method's relative error is summarised, and the choice that the costs
 make on the timed stores (the AVX2 planes against the linear method, whole
@@ -29,6 +29,10 @@ FLOOR_NS = 2000.0
 # fitted, so that the costs hold for the random stores where the choice is close.
 UNFITTED = ("ordered",)
 BEGIN, END = "    // fitted costs: begin\n", "    // fitted costs: end\n"
+# Tables past the shared cache take stores larger than bench_kernels times:
+# unless some timing counts them, a touch there costs what one in the shared
+# cache does, so that the model never prices a larger table lower.
+NEARER = {"linear_counter_far": "linear_counter_shared", "linear_probe_far": "linear_probe_shared"}
 
 
 def nonnegative_least_squares(rows, targets, terms, sweeps=3000):
@@ -96,6 +100,9 @@ def main(argv):
 
     fitted = nonnegative_least_squares(rows, targets, used)
     cost = {n: fitted.get(j, 0.0) if j in used else old.get(n, 0.0) for j, n in enumerate(names)}
+    for far, near in NEARER.items():
+        if far in cost and names.index(far) not in used:
+            cost[far] = cost[near]
     table = "".join(f"    {cost[n]:.4g},  // {n}\n" for n in names)
     if text is None:
         sys.stdout.write(table)
@@ -129,10 +136,13 @@ def main(argv):
 def judge_choice(lines, counts, names, cost):
     """The chosen method's call over the faster call, on every store timed both ways with the AVX2 planes."""
     calls = {}
+    seen = {}  # a TSV of several runs times each store once a run
     for line, row in zip(lines, counts):
         if line["kernels"] == "avx2" and int(line["width"]) >= 5:
             predicted = sum(c * cost[n] for c, n in zip(row, names))
-            key = (line["family"], line["rows"], line["need"])
+            timing = (line["method"], line["family"], line["rows"], line["need"])
+            run = seen[timing] = seen.get(timing, -1) + 1
+            key = (line["family"], line["rows"], line["need"], run)
             calls.setdefault(key, {})[line["method"]] = (float(line["call_ns"]), predicted)
     ratios = []
     for key, by in calls.items():
@@ -143,9 +153,9 @@ def judge_choice(lines, counts, names, cost):
         return
     ratios.sort(reverse=True)
     over = sum(1 for r, _ in ratios if r > 1.1)
-    r, (family, rows, need) = ratios[0]
-    print(f"choice on {len(ratios)} timed stores of 5 to 7 numbers: {over} above 1.1, the worst {r:.2f} "
-          f"({family}, {rows} rows, need {need})")
+    r, (family, rows, need, run) = ratios[0]
+    print(f"choice on {len(ratios)} timings of stores of 5 to 7 numbers: {over} above 1.1, the worst {r:.2f} "
+          f"({family}, {rows} rows, need {need}, run {run + 1})")
 
 
 if __name__ == "__main__":

@@ -30,7 +30,8 @@ namespace reduce = brovanta::reduce;
 const char* const kUsage =
     "usage: bench_kernels [--quick] [--calls C] > kernels.tsv\n"
     "  --quick     fewer and smaller stores (seconds, to try the program)\n"
-    "  --calls C   calls per method after the first, the fastest counts (default 3)\n";
+    "  --calls C   calls per method after the first, the fastest counts (default 3; at most 1\n"
+    "              for the planes above 64,000 rows)\n";
 
 struct Store {
     std::string family;
@@ -107,8 +108,10 @@ int run(int argc, char** argv) {
     for (std::size_t t = 0; t < reduce::kCostTerms; ++t) std::printf("\t%s", std::string(reduce::cost_term_name(t)).c_str());
     std::printf("\n");
 
-    // The planes' calls grow with the square of the rows: above these they
-    // are far slower than the linear method and would take the run's time.
+    // The planes' calls grow with the square of the rows: the portable ones
+    // above these would take the run's time. The AVX2 planes go to the
+    // largest stores, where the choice between the methods is close on the
+    // wide draws, with fewer calls above `planes_rows`.
     const std::size_t planes_rows = quick ? 8000 : 64000, portable_rows = quick ? 8000 : 16000;
     static reduce::RowStore store;  // large: not on the stack
     for (const Store& s : stores(quick)) {
@@ -139,30 +142,36 @@ int run(int argc, char** argv) {
                 reduce::Kernels kernels;
                 const char* method_name;
                 const char* kernels_name;
-                bool wanted;
-            };
-            const Forced forced[] = {
-                {reduce::ScoringMethod::linear, reduce::Kernels::avx2, "linear", "avx2", true},
-                {reduce::ScoringMethod::planes, reduce::Kernels::avx2, "planes", "avx2", s.rows.size() <= planes_rows},
-                {reduce::ScoringMethod::planes, reduce::Kernels::portable, "planes", "portable",
-                 s.rows.size() <= portable_rows && s.width >= 5},
-            };
-            std::int32_t pick = 0;
-            for (const Forced& f : forced) {
-                if (!f.wanted) continue;
+                int calls;  // after the first; -1: not timed on this store
                 double best = 1e300;
-                for (int k = 0; k <= calls; ++k) {
+                reduce::StoreShape shape{};
+            };
+            const bool large = s.rows.size() > planes_rows;
+            Forced forced[] = {
+                {reduce::ScoringMethod::linear, reduce::Kernels::avx2, "linear", "avx2", calls},
+                {reduce::ScoringMethod::planes, reduce::Kernels::avx2, "planes", "avx2", large ? std::min(calls, 1) : calls},
+                {reduce::ScoringMethod::planes, reduce::Kernels::portable, "planes", "portable",
+                 s.rows.size() <= portable_rows && s.width >= 5 ? calls : -1},
+            };
+            // The methods take turns call by call, so that a change in the
+            // machine's load between them weighs on each alike.
+            std::int32_t pick = 0;
+            for (int k = 0; k <= calls; ++k)
+                for (Forced& f : forced) {
+                    if (k > f.calls) continue;
                     const auto t = Clock::now();
                     const std::int32_t got = store.score_with(f.method, f.kernels);
-                    best = std::min(best, seconds(t));
+                    f.best = std::min(f.best, seconds(t));
                     if (pick != 0 && got != pick) throw std::runtime_error(s.family + ": the methods pick different rows");
                     pick = got;
+                    f.shape = store.last_shape();
                 }
-                const reduce::StoreShape& shape = store.last_shape();
-                const reduce::CostTerms terms = f.method == reduce::ScoringMethod::planes ? reduce::planes_terms(shape)
-                                                                                          : reduce::linear_terms(shape);
+            for (const Forced& f : forced) {
+                if (f.calls < 0) continue;
+                const reduce::CostTerms terms = f.method == reduce::ScoringMethod::planes ? reduce::planes_terms(f.shape)
+                                                                                          : reduce::linear_terms(f.shape);
                 std::printf("%s\t%s\t%s\t%d\t%d\t%d\t%.0f\t%.0f\t%.0f", f.method_name, f.kernels_name, s.family.c_str(),
-                            s.width, n, need, std::max(0.0, best - survey) * 1e9, best * 1e9, survey * 1e9);
+                            s.width, n, need, std::max(0.0, f.best - survey) * 1e9, f.best * 1e9, survey * 1e9);
                 for (double x : terms) std::printf(x == 0 ? "\t0" : "\t%.6g", x);
                 std::printf("\n");
             }

@@ -11,100 +11,105 @@
 namespace brovanta::reduce {
 namespace {
 
-// Nanoseconds per term on one core of the benchmark machine (an AMD EPYC
-// with AVX2, 1 MiB of cache per core, 32 MiB shared), in the order of
-// CostTerm. Chosen by bench/fit_costs.py: a least-squares fit, in relative
-// error and with no cost below zero, of the terms' counts to bench_kernels'
-// timings of each method's own work (the call less the survey both share)
-// on random draws, draws with zero rows and repeats and rows drawn with
+// Nanoseconds per term on one core of the benchmark machine (an AMD EPYC with
+// AVX2, 1 MiB of cache per core, 32 MiB shared), in the order of CostTerm.
+// Chosen by bench/fit_costs.py: a least-squares fit, in relative error and with
+// no cost below zero, of the terms' counts to two runs of bench_kernels'
+// timings of each method's own work (the call less the survey both share) on
+// random draws, draws with zero rows and repeats and rows drawn with
 // replacement, 5 to 7 numbers over 1..30 to 0..255 (and widths 1 to 4 over
-// 1..49), every threshold, 1,000 to 200,000 rows; terms that no timing
-// counts keep the values they had. Re-run it when a kernel changes:
-// bench/fit_costs.sh measures, fits and rewrites the lines between the markers.
+// 1..49), every threshold, 1,000 to 200,000 rows; terms that no timing counts
+// keep the values they had (the tables past the shared cache take the
+// shared cache's cost). Re-run it when a kernel changes: bench/fit_costs.sh
+// measures, fits and rewrites the lines between the markers.
 constexpr double kCost[] = {
     // fitted costs: begin
-    7.772,  // planes_row
-    4.307,  // planes_row_slice
-    0.6765,  // planes_word
-    0.6996,  // planes_fast_step_w1_need1
+    6414,  // planes_call
+    0.7387,  // planes_row
+    5.425,  // planes_row_slice
+    1.283,  // planes_word
+    0.36,  // planes_fast_step_w1_need1
     2.2,  // planes_fast_step_w1_need2
     2.2,  // planes_fast_step_w1_need3
     2.2,  // planes_fast_step_w1_need4
     2.2,  // planes_fast_step_w1_need5
     2.2,  // planes_fast_step_w1_need6
     2.2,  // planes_fast_step_w1_need7
-    0.9743,  // planes_fast_step_w2_need1
-    0.9767,  // planes_fast_step_w2_need2
+    0.4991,  // planes_fast_step_w2_need1
+    0.5119,  // planes_fast_step_w2_need2
     2.75,  // planes_fast_step_w2_need3
     2.75,  // planes_fast_step_w2_need4
     2.75,  // planes_fast_step_w2_need5
     2.75,  // planes_fast_step_w2_need6
     2.75,  // planes_fast_step_w2_need7
-    1.085,  // planes_fast_step_w3_need1
-    1.258,  // planes_fast_step_w3_need2
-    1.514,  // planes_fast_step_w3_need3
+    0.6141,  // planes_fast_step_w3_need1
+    0.7644,  // planes_fast_step_w3_need2
+    0.9545,  // planes_fast_step_w3_need3
     3.3,  // planes_fast_step_w3_need4
     3.3,  // planes_fast_step_w3_need5
     3.3,  // planes_fast_step_w3_need6
     3.3,  // planes_fast_step_w3_need7
-    1.76,  // planes_fast_step_w4_need1
-    1.825,  // planes_fast_step_w4_need2
-    2.182,  // planes_fast_step_w4_need3
-    1.713,  // planes_fast_step_w4_need4
+    1.485,  // planes_fast_step_w4_need1
+    1.508,  // planes_fast_step_w4_need2
+    1.826,  // planes_fast_step_w4_need3
+    1.489,  // planes_fast_step_w4_need4
     3.85,  // planes_fast_step_w4_need5
     3.85,  // planes_fast_step_w4_need6
     3.85,  // planes_fast_step_w4_need7
-    1.817,  // planes_fast_step_w5_need1
-    1.758,  // planes_fast_step_w5_need2
-    2.101,  // planes_fast_step_w5_need3
-    1.762,  // planes_fast_step_w5_need4
-    2.113,  // planes_fast_step_w5_need5
+    1.835,  // planes_fast_step_w5_need1
+    1.799,  // planes_fast_step_w5_need2
+    2.124,  // planes_fast_step_w5_need3
+    1.788,  // planes_fast_step_w5_need4
+    2.148,  // planes_fast_step_w5_need5
     4.4,  // planes_fast_step_w5_need6
     4.4,  // planes_fast_step_w5_need7
-    2.324,  // planes_fast_step_w6_need1
-    2.12,  // planes_fast_step_w6_need2
-    2.56,  // planes_fast_step_w6_need3
-    2.154,  // planes_fast_step_w6_need4
-    2.605,  // planes_fast_step_w6_need5
-    2.344,  // planes_fast_step_w6_need6
+    2.483,  // planes_fast_step_w6_need1
+    2.169,  // planes_fast_step_w6_need2
+    2.593,  // planes_fast_step_w6_need3
+    2.256,  // planes_fast_step_w6_need4
+    2.612,  // planes_fast_step_w6_need5
+    2.337,  // planes_fast_step_w6_need6
     4.95,  // planes_fast_step_w6_need7
-    2.663,  // planes_fast_step_w7_need1
-    2.36,  // planes_fast_step_w7_need2
-    2.746,  // planes_fast_step_w7_need3
-    2.385,  // planes_fast_step_w7_need4
-    2.766,  // planes_fast_step_w7_need5
-    2.55,  // planes_fast_step_w7_need6
-    2.737,  // planes_fast_step_w7_need7
+    2.741,  // planes_fast_step_w7_need1
+    2.453,  // planes_fast_step_w7_need2
+    2.828,  // planes_fast_step_w7_need3
+    2.523,  // planes_fast_step_w7_need4
+    2.872,  // planes_fast_step_w7_need5
+    2.676,  // planes_fast_step_w7_need6
+    2.817,  // planes_fast_step_w7_need7
     6.6,  // planes_general_step_w1
     8.25,  // planes_general_step_w2
     9.9,  // planes_general_step_w3
     11.55,  // planes_general_step_w4
-    12.18,  // planes_general_step_w5
-    15.97,  // planes_general_step_w6
-    17.47,  // planes_general_step_w7
-    4.768,  // planes_portable_step
-    1.5,  // linear_row
-    12.75,  // linear_sorted_row
-    0.1362,  // linear_row_pass
-    0.4865,  // linear_rank
-    1.4,  // linear_hashed_rank
+    11.57,  // planes_general_step_w5
+    15.88,  // planes_general_step_w6
+    18.19,  // planes_general_step_w7
+    4.646,  // planes_portable_step
+    111.3,  // linear_call
+    1.424,  // linear_row
+    10.44,  // linear_sorted_row
+    0,  // linear_row_pass
+    0.4128,  // linear_rank
+    1.683,  // linear_hashed_rank
     0,  // linear_counter_near
-    0.352,  // linear_counter_shared
-    8,  // linear_counter_far
-    0.5303,  // linear_counter_cleared
-    13.37,  // linear_probe_near
-    23.29,  // linear_probe_shared
-    20,  // linear_probe_far
+    0.7555,  // linear_counter_mid
+    7.811,  // linear_counter_shared
+    7.811,  // linear_counter_far
+    0.3349,  // linear_counter_cleared
+    12.89,  // linear_probe_near
+    21.75,  // linear_probe_mid
+    68.17,  // linear_probe_shared
+    68.17,  // linear_probe_far
     0,  // linear_slot_cleared
     0,  // linear_set_row
-    1.497,  // linear_set_digit
-    0.9771,  // linear_set_search
-    0,  // linear_group_row
-    1.517,  // linear_group_probe
+    1.446,  // linear_set_digit
+    0.4308,  // linear_set_search
+    11.69,  // linear_group_row
+    8.493,  // linear_group_probe
     0,  // linear_group_slot_cleared
-    7.837,  // linear_group_subset
-    0.881,  // linear_group_scan
-    0.4124,  // linear_group_hit
+    12.8,  // linear_group_subset
+    0.9296,  // linear_group_scan
+    0.3099,  // linear_group_hit
     // fitted costs: end
 };
 static_assert(std::size(kCost) == kCostTerms, "one cost a term");
@@ -129,13 +134,18 @@ PlaneLayout plane_layout(const StoreShape& shape) noexcept {
     return {stride, fast_end, linear::ceil_div(stride, slice)};
 }
 
-// The cache level that a table of `bytes` fits in: near, shared or far.
+// The cache level that a table of `bytes` fits in: near, mid, shared or far.
 // Near is half the core's 1 MiB: the rows and their keys stream through it
 // on every pass too, and the 847 KB of counters for the 4-subsets of 1..49
 // cost on 4,000 rows what the shared cache's touches cost, not the core's.
+// Mid is the core's cache and about its share of the 32 MiB shared by 15
+// cores: past it, while the other cores are busy, the shared cache holds
+// little of a table. As fitted, a counter touch in the 8 MB of counters
+// for the 7-subsets of 1..30 (200,000 rows) costs 7.8 ns, one in 1 MiB
+// 0.76 ns; a hash table's probe 68 ns and 22 ns.
 std::size_t tier(double bytes) noexcept {
-    constexpr double kNear = 1 << 19, kShared = 32 << 20;
-    return bytes <= kNear ? 0 : bytes <= kShared ? 1 : 2;
+    constexpr double kNear = 1 << 19, kMid = 4 << 20, kShared = 32 << 20;
+    return bytes <= kNear ? 0 : bytes <= kMid ? 1 : bytes <= kShared ? 2 : 3;
 }
 
 double dot(const CostTerms& terms) noexcept {
@@ -165,6 +175,7 @@ constexpr TermName term_name(std::string_view stem, int width = 0, int need = 0)
 
 constexpr auto kTermNames = [] {
     std::array<TermName, kCostTerms> n{};
+    n[kPlanesCall] = term_name("planes_call");
     n[kPlanesRow] = term_name("planes_row");
     n[kPlanesRowSlice] = term_name("planes_row_slice");
     n[kPlanesWord] = term_name("planes_word");
@@ -174,16 +185,19 @@ constexpr auto kTermNames = [] {
         n[kPlanesGeneralStep + static_cast<std::size_t>(w - 1)] = term_name("planes_general_step", w);
     }
     n[kPlanesPortableStep] = term_name("planes_portable_step");
+    n[kLinearCall] = term_name("linear_call");
     n[kLinearRow] = term_name("linear_row");
     n[kLinearSortedRow] = term_name("linear_sorted_row");
     n[kLinearRowPass] = term_name("linear_row_pass");
     n[kLinearRank] = term_name("linear_rank");
     n[kLinearHashedRank] = term_name("linear_hashed_rank");
     n[kLinearCounterNear] = term_name("linear_counter_near");
+    n[kLinearCounterMid] = term_name("linear_counter_mid");
     n[kLinearCounterShared] = term_name("linear_counter_shared");
     n[kLinearCounterFar] = term_name("linear_counter_far");
     n[kLinearCounterCleared] = term_name("linear_counter_cleared");
     n[kLinearProbeNear] = term_name("linear_probe_near");
+    n[kLinearProbeMid] = term_name("linear_probe_mid");
     n[kLinearProbeShared] = term_name("linear_probe_shared");
     n[kLinearProbeFar] = term_name("linear_probe_far");
     n[kLinearSlotCleared] = term_name("linear_slot_cleared");
@@ -239,6 +253,7 @@ CostTerms planes_terms(const StoreShape& shape) noexcept {
     const PlaneLayout layout = plane_layout(shape);
     const auto in_use = static_cast<double>(shape.values_anywhere);
     const auto w = static_cast<std::size_t>(std::clamp(shape.width, 1, 7));
+    t[kPlanesCall] = 1;
     t[kPlanesRow] = n;
     t[kPlanesRowSlice] = n * layout.slices;
     t[kPlanesWord] = in_use * (layout.stride + 2 * (layout.stride - layout.fast_end));
@@ -344,10 +359,18 @@ void add_group_terms(const StoreShape& shape, CostTerms& t) noexcept {
         if (groups < repeated) t[kLinearGroupHit] = plan.batches * n * lanes;
         return;
     }
-    const auto passes = static_cast<double>(plan.passes);
-    t[kLinearGroupRow] = passes * n;
-    t[kLinearGroupProbe] = passes * static_cast<double>(shape.distinct_rows) * plan.probes;
-    t[kLinearGroupSlotCleared] = passes * plan.slots;
+    // A row of distinct numbers shares with a group at most the group's
+    // positions in use, the factored width: past it no subset of a group
+    // goes in the table, and one cleared table ends the rows' passes
+    // before they begin.
+    if (shape.factored_need <= shape.factored_width) {
+        const auto passes = static_cast<double>(plan.passes);
+        t[kLinearGroupRow] = passes * n;
+        t[kLinearGroupProbe] = passes * static_cast<double>(shape.distinct_rows) * plan.probes;
+        t[kLinearGroupSlotCleared] = passes * plan.slots;
+    } else {
+        t[kLinearGroupSlotCleared] = plan.slots;
+    }
     const int support = std::clamp(std::min(shape.width - 1, shape.group_values), 0, 6);
     t[kLinearGroupSubset] = groups * static_cast<double>(1 << support);
     t[kLinearGroupScan] = plan.batches * groups * width;
@@ -358,6 +381,7 @@ void add_group_terms(const StoreShape& shape, CostTerms& t) noexcept {
 
 CostTerms linear_terms(const StoreShape& shape) noexcept {
     CostTerms t{};
+    t[kLinearCall] = 1;
     t[kLinearRow] = static_cast<double>(shape.rows);
     add_distinct_terms(shape, t);
     add_group_terms(shape, t);

@@ -55,22 +55,26 @@ ScoringMethod choose_method(const StoreShape& shape) noexcept;
 // constants to; the survey of the rows, which both methods share, is in
 // neither.
 enum CostTerm : std::size_t {
+    kPlanesCall,         // a call scored by the planes: the set-up that no store's size changes
     kPlanesRow,          // a row placed in the planes and scored
     kPlanesRowSlice,     // a row's streams set up for one slice of words
     kPlanesWord,         // a plane word cleared for a number in use
     kPlanesFastStep,     // a step of 256 rows of distinct numbers, by width and need: 7 x 7 terms from here
     kPlanesGeneralStep = kPlanesFastStep + 49,  // a step of 256 rows that may hold repeats, by width: 7 terms
     kPlanesPortableStep = kPlanesGeneralStep + 7,  // what a step of the portable kernels costs more
+    kLinearCall,         // a call scored by the linear method: the set-up that no store's size changes
     kLinearRow,          // a row's key made (prepare)
     kLinearSortedRow,    // a row with repeats sorted among the others, per level (log2 of their number)
     kLinearRowPass,      // a row of distinct numbers read in one pass over the subsets
     kLinearRank,         // a subset's rank worked out in one pass over dense counters
     kLinearHashedRank,   // a subset's rank and hash class worked out in one pass over a hash table
     kLinearCounterNear,  // a counter touched in a table of at most 512 KiB (half the core's cache)
+    kLinearCounterMid,   // in a table of at most 4 MiB (the core's cache and its share of the shared one)
     kLinearCounterShared,  // in a table of at most 32 MiB (the shared cache)
     kLinearCounterFar,   // in a larger table
     kLinearCounterCleared,  // a dense counter cleared
     kLinearProbeNear,    // a hash table probed, a table of at most 512 KiB
+    kLinearProbeMid,     // of at most 4 MiB
     kLinearProbeShared,  // of at most 32 MiB
     kLinearProbeFar,     // larger
     kLinearSlotCleared,  // a hash slot cleared

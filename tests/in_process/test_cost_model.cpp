@@ -111,6 +111,40 @@ TEST(CostModel, WholeSetsPricedAsTheScoringCountsThem) {
     }
 }
 
+// A row of distinct numbers shares with a group of rows with repeats at most
+// the group's positions: past the width the scoring's tables of the groups'
+// subsets stay empty and no row probes them, so the model must not price
+// those probes, and where the need can be reached it must.
+TEST(CostModel, GroupTablesPricedOnlyWhereARowCanReachTheNeed) {
+    // Every 25th row five of 1..12 with its first number twice: groups whose
+    // numbers few rows hold, which the subset tables score (the scan would
+    // take a group of every number).
+    std::vector<Numbers> rows = draws(4000, 5, 49, 9);
+    const std::vector<Numbers> low = draws(rows.size() / 25, 5, 12, 10);
+    for (std::size_t i = 0; i < low.size(); ++i) {
+        rows[25 * i] = low[i];
+        rows[25 * i][1] = low[i][0];
+    }
+    for (int threshold : {2, 4, 5}) {
+        SCOPED_TRACE(testing::Message() << "threshold " << threshold);
+        const StoreShape shape = scored_shape(store(), rows, 5, threshold);
+        ASSERT_GT(shape.repeated_groups, 0);
+        const linear::RepeatedPlan plan =
+            linear::plan_repeated(shape.width, shape.rows, shape.distinct_rows, shape.repeated_groups,
+                                  shape.values_in_use, shape.group_values, shape.counter_bytes);
+        ASSERT_TRUE(plan.subsets) << "the store must take the groups' subset tables";
+        const CostTerms t = linear_terms(shape);
+        EXPECT_GT(t[kLinearGroupSubset], 0) << "every group is weighed at any need";
+        if (threshold + 1 <= shape.factored_width) {
+            EXPECT_GT(t[kLinearGroupProbe], 0);
+            EXPECT_GT(t[kLinearGroupRow], 0);
+        } else {
+            EXPECT_EQ(t[kLinearGroupProbe], 0);
+            EXPECT_EQ(t[kLinearGroupRow], 0);
+        }
+    }
+}
+
 // Before choosing, the groups of the rows with repeats are counted without
 // writing: never more than the grouping finds (the choice would price the
 // linear method too high), one at least where such rows stand, and the
