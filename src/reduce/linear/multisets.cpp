@@ -31,6 +31,10 @@ namespace brovanta::reduce::linear {
 namespace {
 
 constexpr std::size_t kClasses = 256 * 257;  // (first, second + 1), second 0: none
+// The most a table of sub-multisets takes where the groups are listed by
+// number: passes are then cheap, and a table that stays in the shared cache
+// makes the search's lookups several times faster than one in memory.
+constexpr std::size_t kTableBudget = std::size_t{8} << 20;
 
 std::size_t class_of(std::size_t first, std::size_t second_plus_one) noexcept { return first * 257 + second_plus_one; }
 
@@ -109,14 +113,12 @@ void insert_below(const MultisetTable& table, const Range& range, const Counted&
     }
 }
 
-void insert_group(const MultisetTable& table, const Range& range, const Counted& g, std::uint32_t rows) noexcept {
-    for (int i = 0; i < g.size; ++i) {
-        const std::size_t first = g.value[static_cast<std::size_t>(i)];
-        if (!range.meets(first)) continue;
-        const std::uint64_t key = appended(0, 0, first);
-        if (range.holds(class_of(first, 0))) table.add(key, rows);
-        insert_below(table, range, g, rows, key, 1, i, 1, first);
-    }
+// Adds `rows` to the sub-multisets of g in the range whose first number is g.value[i].
+void insert_from(const MultisetTable& table, const Range& range, const Counted& g, std::uint32_t rows, int i) noexcept {
+    const std::size_t first = g.value[static_cast<std::size_t>(i)];
+    const std::uint64_t key = appended(0, 0, first);
+    if (range.holds(class_of(first, 0))) table.add(key, rows);
+    insert_below(table, range, g, rows, key, 1, i, 1, first);
 }
 
 // The search from one group x: its numbers and counts, the need, its own rows.
@@ -172,26 +174,24 @@ void search_below(Search& s, std::uint64_t key, int size, int last, int taken, i
     }
 }
 
-std::uint32_t search_group(const MultisetTable& table, const Range& range, const Counted& x, int need,
-                           std::uint32_t own) noexcept {
+// The rows that x meets through the multisets of the range whose first number is x.value[i].
+std::uint32_t search_from(const MultisetTable& table, const Range& range, const Counted& x, int need,
+                          std::uint32_t own, int i) noexcept {
     Search s{table, range, x, need, own};
     Signs none;
     none.coefficient[0] = 1;
-    for (int i = 0; i < x.size; ++i) {
-        const auto ii = static_cast<std::size_t>(i);
-        const std::size_t first = x.value[ii];
-        if (!range.meets(first)) continue;
-        const int times = x.times[ii];
-        const std::uint64_t key = appended(0, 0, first);
-        const Signs signs = with_number(none, times);
-        if (range.holds(class_of(first, 0))) {
-            const std::uint32_t others = table.rows(key) - own;
-            if (others == 0) continue;
-            if (times >= need) s.met += others * static_cast<std::uint32_t>(signs.up_to(times - need));
-        }
-        // Below a single number outside the range the search cannot stop: N is not at hand.
-        search_below(s, key, 1, i, 1, times, 0, true, signs, first);
+    const auto ii = static_cast<std::size_t>(i);
+    const std::size_t first = x.value[ii];
+    const int times = x.times[ii];
+    const std::uint64_t key = appended(0, 0, first);
+    const Signs signs = with_number(none, times);
+    if (range.holds(class_of(first, 0))) {
+        const std::uint32_t others = table.rows(key) - own;
+        if (others == 0) return 0;
+        if (times >= need) s.met += others * static_cast<std::uint32_t>(signs.up_to(times - need));
     }
+    // Below a single number outside the range the search cannot stop: N is not at hand.
+    search_below(s, key, 1, i, 1, times, 0, true, signs, first);
     return s.met;
 }
 
@@ -241,13 +241,14 @@ void count_seconds(const Job& job, const Survey& survey, const Groups& groups, s
 // one first number split by the second.
 class Passes {
 public:
-    Passes(const Job& job, const Survey& survey, const Groups& groups, std::size_t capacity) noexcept
-        : job_(job), survey_(survey), groups_(groups), capacity_(capacity) {
+    // `capacity`: what a pass holds at most, unless one class alone holds up to `most`.
+    Passes(const Job& job, const Survey& survey, const Groups& groups, std::size_t capacity, std::size_t most) noexcept
+        : job_(job), survey_(survey), groups_(groups), capacity_(capacity), most_(most) {
         count_firsts(job, survey, groups, firsts_);
     }
 
     // The pass from class lo on: its end and its sub-multisets at most; an
-    // end of lo where one class alone is more than a table holds.
+    // end of lo where one class alone is more than the largest table holds.
     Range next(std::size_t lo, std::size_t& filled) noexcept {
         filled = 0;
         std::size_t hi = lo;
@@ -264,7 +265,14 @@ public:
                 split_ = first;
             }
             const std::size_t second = hi % 257;
-            if (filled + seconds_[second] > capacity_) break;
+            if (filled + seconds_[second] > capacity_) {
+                // A class that alone overfills the preferred table takes a pass, and a larger table, of its own.
+                if (filled == 0 && seconds_[second] <= most_) {
+                    filled = seconds_[second];
+                    ++hi;
+                }
+                break;
+            }
             filled += seconds_[second];
             ++hi;
         }
@@ -275,7 +283,7 @@ private:
     const Job& job_;
     const Survey& survey_;
     const Groups& groups_;
-    std::size_t capacity_;
+    std::size_t capacity_, most_;
     std::array<std::uint32_t, 256> firsts_{};
     std::array<std::uint32_t, 257> seconds_{};
     std::size_t split_ = 256;
@@ -293,12 +301,28 @@ bool score_groups_by_multisets(const Job& job, const Survey& survey, const Group
         for (std::size_t g = 0; g < groups.count; ++g) group_count[g] += all;
         return true;
     }
-    std::size_t most_slots = kLeastSlots;
-    while (most_slots * 2 * sizeof(MultisetEntry) <= bytes) most_slots *= 2;
-    const std::size_t capacity = most_slots / 2;
+    // The groups by each of their numbers, where the memory holds that
+    // beside a table: a pass then reads only the groups that hold its first
+    // numbers, and the tables can stay small enough for the shared cache.
+    // Otherwise every pass reads every group.
+    std::array<std::size_t, 257> listed{};  // the groups holding number v: holding[listed[v] .. listed[v + 1])
+    std::size_t pairs = 0;
+    for (std::size_t g = 0; g < groups.count; ++g) {
+        const Counted x = counted(groups.keys[g], job.width, survey);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(x.size); ++i) ++listed[std::size_t{x.value[i]} + 1];
+        pairs += static_cast<std::size_t>(x.size);
+    }
+    const std::size_t index_bytes = align_up(pairs * sizeof(std::uint32_t));
+    const bool indexed = bytes >= index_bytes + kLeastSlots * sizeof(MultisetEntry);
+    const std::size_t table_bytes = indexed ? bytes - index_bytes : bytes;
+    std::size_t most_slots = kLeastSlots, budget_slots = kLeastSlots;
+    while (most_slots * 2 * sizeof(MultisetEntry) <= table_bytes) most_slots *= 2;
+    while (budget_slots < most_slots && budget_slots * 2 * sizeof(MultisetEntry) <= kTableBudget) budget_slots *= 2;
+    if (!indexed) budget_slots = most_slots;
+    const std::size_t capacity = budget_slots / 2, most = most_slots / 2;
     // A class too large for the table leaves the groups to the scan, found before any count changes.
     {
-        Passes dry(job, survey, groups, capacity);
+        Passes dry(job, survey, groups, capacity, most);
         std::size_t filled = 0;
         for (std::size_t lo = 0; lo < kClasses;) {
             const std::size_t hi = dry.next(lo, filled).hi;
@@ -308,13 +332,46 @@ bool score_groups_by_multisets(const Job& job, const Survey& survey, const Group
     }
 
     auto* entries = reinterpret_cast<MultisetEntry*>(memory);
+    auto* holding = reinterpret_cast<std::uint32_t*>(memory + (bytes - index_bytes));
+    if (indexed) {
+        for (std::size_t v = 0; v < 256; ++v) listed[v + 1] += listed[v];
+        std::array<std::size_t, 256> next{};
+        std::copy(listed.begin(), listed.begin() + 256, next.begin());
+        for (std::size_t g = 0; g < groups.count; ++g) {
+            const Counted x = counted(groups.keys[g], job.width, survey);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(x.size); ++i)
+                holding[next[x.value[i]]++] = static_cast<std::uint32_t>(g);
+        }
+    }
     for (std::size_t g = 0; g < groups.count; ++g) {
         const Counted x = counted(groups.keys[g], job.width, survey);
         int dot = 0;
         for (int i = 0; i < x.size; ++i) dot += x.times[static_cast<std::size_t>(i)] * x.times[static_cast<std::size_t>(i)];
         if (dot >= need) group_count[g] += groups.value[g];
     }
-    Passes passes(job, survey, groups, capacity);
+    // f(g, i) for every group g and position i of its numbers whose number
+    // starts multisets of the range.
+    const auto each_start = [&](const Range& range, auto&& f) {
+        if (!indexed) {
+            for (std::size_t g = 0; g < groups.count; ++g) {
+                const Counted x = counted(groups.keys[g], job.width, survey);
+                for (int i = 0; i < x.size; ++i)
+                    if (range.meets(x.value[static_cast<std::size_t>(i)])) f(g, x, i);
+            }
+            return;
+        }
+        for (std::size_t v = range.lo / 257; v <= (range.hi - 1) / 257 && v < 256; ++v) {
+            if (!range.meets(v)) continue;
+            for (std::size_t k = listed[v]; k < listed[v + 1]; ++k) {
+                const std::size_t g = holding[k];
+                const Counted x = counted(groups.keys[g], job.width, survey);
+                int i = 0;
+                while (x.value[static_cast<std::size_t>(i)] != v) ++i;
+                f(g, x, i);
+            }
+        }
+    };
+    Passes passes(job, survey, groups, capacity, most);
     for (std::size_t lo = 0; lo < kClasses;) {
         std::size_t filled = 0;
         const Range range = passes.next(lo, filled);
@@ -322,12 +379,13 @@ bool score_groups_by_multisets(const Job& job, const Survey& survey, const Group
         if (filled == 0) continue;
         std::size_t slots = kLeastSlots;
         while (slots < 2 * filled && slots < most_slots) slots *= 2;
-        const MultisetTable table{entries, slots - 1};
+        const MultisetTable filling{entries, slots - 1};
         std::memset(entries, 0, slots * sizeof(MultisetEntry));
-        for (std::size_t g = 0; g < groups.count; ++g)
-            insert_group(table, range, counted(groups.keys[g], job.width, survey), groups.value[g]);
-        for (std::size_t g = 0; g < groups.count; ++g)
-            group_count[g] += search_group(table, range, counted(groups.keys[g], job.width, survey), need, groups.value[g]);
+        each_start(range, [&](std::size_t g, const Counted& x, int i) { insert_from(filling, range, x, groups.value[g], i); });
+        const MultisetTable& table = filling;
+        each_start(range, [&](std::size_t g, const Counted& x, int i) {
+            group_count[g] += search_from(table, range, x, need, groups.value[g], i);
+        });
     }
     return true;
 }
