@@ -105,7 +105,7 @@ constexpr double kCost[] = {
     7.837,  // linear_group_subset
     0.881,  // linear_group_scan
     0.4124,  // linear_group_hit
-    145,  // linear_group_multiset
+    250,  // linear_group_multiset
     20,  // linear_group_multiset_pass
     // fitted costs: end
 };
