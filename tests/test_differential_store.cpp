@@ -46,6 +46,10 @@ enum class Kind {
     CommonMixed,   // 7 once and 0 twice, the rest distinct from 8..30; one row in fifty all zeros
     WideCopies,    // distinct numbers from 0..255, two rows in five a copy of the row before
     FewCopies,     // ascending distinct numbers from 0..255, one row in twenty a copy of the row before
+    // Many different multisets, which the groups' sub-multisets count:
+    ManyMultisets,    // numbers from 0..11 with replacement, some three or more times; one row in thirty all zeros
+    PaddedMultisets,  // five numbers from 1..10 with replacement, positions 6 and 7 left 0
+    WideMultisets,    // distinct numbers from 0..255 but one, doubled or tripled: many small classes of sub-multisets
 };
 
 enum class Fill {
@@ -202,6 +206,23 @@ public:
                 r[1] = r[0];
                 return r;
             }
+            case Kind::ManyMultisets: {
+                if (pick < 3) return Row{};
+                Row r = any_row(rng, 0, 11);
+                if (pick < 20) r[2] = r[1] = r[0];
+                return r;
+            }
+            case Kind::PaddedMultisets: {
+                Row r = any_row(rng, 1, 10);
+                r[5] = r[6] = 0;
+                return r;
+            }
+            case Kind::WideMultisets: {
+                Row r = distinct_row(rng, 0, 255);
+                r[pick % 6 + 1] = r[0];
+                if (pick < 15) r[(pick + 1) % 6 + 1] = r[0];
+                return r;
+            }
             case Kind::Blocks: return index < rows / 10 * 9 ? Row{1, 2, 3, 4, 5, 6, 7} : Row{8, 9, 10, 11, 12, 13, 14};
             case Kind::Sparse:
                 if (pick < 2) return Row{};
@@ -267,6 +288,14 @@ const std::vector<Scenario> kScenarios = {
     {"40 twins", 40, Kind::Twins, Fill::All, 6, true, kAnyWidth, kAnyThreshold},
     {"75 twins", 75, Kind::Twins, Fill::All, 6, true, kAnyWidth, kAnyThreshold},
     {"2500 twins", 2500, Kind::Twins, Fill::All, 4, false, {5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 9}},
+    // Many different multisets at every threshold, the groups meeting each
+    // other by their sub-multisets (where the choice or a test build takes
+    // them): repeats three times and more, zero rows, two zeros common to
+    // every row at seven positions, and over 0..255 many small classes, which
+    // a capped counting memory splits into passes.
+    {"1200 many multisets", 1200, Kind::ManyMultisets, Fill::All, 3, true, {5, 6, 7}, kAnyThreshold},
+    {"1500 padded multisets", 1500, Kind::PaddedMultisets, Fill::All, 3, true, {7, 6, 5}, kSmallThreshold},
+    {"3000 wide multisets", 3000, Kind::WideMultisets, Fill::All, 3, false, {5, 6, 7}, kSmallThreshold},
     // Few groups of many subsets among many rows: the subsets' tables, more
     // than one of them where a test build caps the counting memory.
     {"6000 with few twins", 6000, Kind::FewTwins, Fill::All, 2, false, {6, 7}, {1, 2, 3, 4}},

@@ -110,6 +110,8 @@ constexpr double kCost[] = {
     12.8,  // linear_group_subset
     0.9296,  // linear_group_scan
     0.3099,  // linear_group_hit
+    250,  // linear_group_multiset
+    20,  // linear_group_multiset_pass
     // fitted costs: end
 };
 static_assert(std::size(kCost) == kCostTerms, "one cost a term");
@@ -210,6 +212,8 @@ constexpr auto kTermNames = [] {
     n[kLinearGroupSubset] = term_name("linear_group_subset");
     n[kLinearGroupScan] = term_name("linear_group_scan");
     n[kLinearGroupHit] = term_name("linear_group_hit");
+    n[kLinearGroupMultiset] = term_name("linear_group_multiset");
+    n[kLinearGroupMultisetPass] = term_name("linear_group_multiset_pass");
     return n;
 }();
 
@@ -338,8 +342,8 @@ void add_distinct_terms(const StoreShape& shape, CostTerms& t) noexcept {
 }
 
 // The groups of rows with repeats, at the width and need as given: the
-// plan's tables of their weighed subsets and their scan against each other,
-// or the scan against every row.
+// plan's tables of their weighed subsets and their scan against each other
+// or their sub-multisets' tables, or the scan against every row.
 void add_group_terms(const StoreShape& shape, CostTerms& t) noexcept {
     if (shape.repeated_groups <= 0) return;
     const auto n = static_cast<double>(shape.rows);
@@ -375,6 +379,9 @@ void add_group_terms(const StoreShape& shape, CostTerms& t) noexcept {
     t[kLinearGroupSubset] = groups * static_cast<double>(1 << support);
     t[kLinearGroupScan] = plan.batches * groups * width;
     t[kLinearGroupHit] = plan.batches * groups * lanes;
+    // Or, where the plan has the groups meet by their sub-multisets (no batches then):
+    t[kLinearGroupMultiset] = plan.multiset_visits;
+    t[kLinearGroupMultisetPass] = plan.multiset_passes * groups;
 }
 
 }  // namespace

@@ -87,6 +87,8 @@ enum CostTerm : std::size_t {
     kLinearGroupSubset,  // a subset of a group's numbers weighed (those that rows of distinct numbers hold)
     kLinearGroupScan,    // a row (or group) against a batch of 32 groups in the scan, per position
     kLinearGroupHit,     // a lane of 8 groups where the scan finds a pair that reaches the need
+    kLinearGroupMultiset,      // a sub-multiset of a group counted and searched from, the groups among themselves
+    kLinearGroupMultisetPass,  // a group read in one pass over a table of the groups' sub-multisets
     kCostTerms
 };
 

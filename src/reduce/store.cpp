@@ -288,6 +288,7 @@ void RowStore::score_linear(const linear::Job& job, linear::Survey& survey) noex
     if (!survey.grouped) survey = linear::prepare(job, survey);
     if (const std::int64_t cap = test_switches().counter_bytes; cap != 0)
         survey.counter_bytes = std::min(survey.counter_bytes, cap);
+    survey.multisets_forced = test_switches().multisets;
     linear::score(job, survey);
 }
 

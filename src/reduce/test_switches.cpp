@@ -50,12 +50,14 @@ TestSwitches parse(std::string_view text) noexcept {
             s.kernels = Kernels::portable;
         } else if (word == "avx2") {
             s.kernels = Kernels::avx2;
+        } else if (word == "multisets") {
+            s.multisets = true;
         } else if (word == "no-avx2") {
             s.hidden_features |= kFeatureAvx2;
         } else if (word.starts_with(kCounters) && parse_bytes(word.substr(kCounters.size()), bytes)) {
             s.counter_bytes = std::max<std::int64_t>(bytes, 4096);
         } else {
-            refuse(word, "unknown word (known: planes, linear, portable, avx2, no-avx2, counters=<bytes>)");
+            refuse(word, "unknown word (known: planes, linear, portable, avx2, no-avx2, multisets, counters=<bytes>)");
         }
     }
     if (s.kernels == Kernels::avx2 && (detect_cpu_features() & ~s.hidden_features & kFeatureAvx2) == 0)

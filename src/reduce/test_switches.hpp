@@ -1,4 +1,4 @@
-// The test build's scoring switches: a method, kernels, a counting-memory cap or a missing feature forced.
+// The test build's scoring switches: a method, kernels, a counting-memory cap, the groups' way or a missing feature forced.
 //
 // Only the brovanta_testing library, which the test suite loads, reads them
 // (BROVANTA_TESTING_SWITCHES, test_switches.cpp); in the release library they
@@ -18,6 +18,7 @@ struct TestSwitches {
     std::optional<Kernels> kernels;       // the kernels of every score(); always available
     std::int64_t counter_bytes = 0;       // a cap on the linear method's counting memory; 0: none
     std::uint32_t hidden_features = 0;    // processor features (cpu_features.hpp) to act as if missing
+    bool multisets = false;               // the groups meet each other by their sub-multisets wherever those fit
 };
 
 #if BROVANTA_TESTING_SWITCHES

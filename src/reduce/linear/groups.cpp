@@ -189,7 +189,7 @@ struct SubsetTable {
 // `bytes` past the groups, of which the tables use at most `table_bytes`
 // (below all of them only where a test build caps the counting memory).
 void score_repeated_subsets(const Job& job, const Survey& survey, const Groups& groups, std::uint8_t* memory,
-                            std::size_t bytes, std::size_t table_bytes) noexcept {
+                            std::size_t bytes, std::size_t table_bytes, bool multisets) noexcept {
     const auto n = static_cast<std::size_t>(job.row_count);
     const int width = job.width;
     auto* acc = reinterpret_cast<std::uint32_t*>(job.counts);
@@ -256,8 +256,15 @@ void score_repeated_subsets(const Job& job, const Survey& survey, const Groups& 
         first = last;
     }
 
-    // The groups against each other by the scan, each hit adding the other
-    // group's size.
+    // The groups against each other by their shared sub-multisets or by the
+    // scan, each hit adding the other group's size.
+    if (multisets && score_groups_by_multisets(job, survey, groups, group_count, tables,
+                                               std::max(room, kLeastSlots * sizeof(Entry)))) {
+        for (std::size_t j = 1; j <= n; ++j)
+            if ((job.row_keys[j] & kRepeatedFlag) != 0)
+                job.counts[j] = static_cast<std::int32_t>(group_count[groups.find(job.row_keys[j])]);
+        return;
+    }
     auto* batch_table = reinterpret_cast<Batch*>(tables);
     with_width(width, [&](auto w) {
         const auto number = [&](std::size_t h, int q) { return (groups.keys[h] >> (8 * q)) & 0xFF; };
@@ -287,8 +294,8 @@ void score_repeated_by_scan(const Job& job, const Groups& groups, std::uint8_t* 
 }
 
 void score_repeated_by_subsets(const Job& job, const Survey& survey, const Groups& groups, std::uint8_t* memory,
-                               std::size_t bytes, std::size_t table_bytes) noexcept {
-    score_repeated_subsets(job, survey, groups, memory, bytes, table_bytes);
+                               std::size_t bytes, std::size_t table_bytes, bool multisets) noexcept {
+    score_repeated_subsets(job, survey, groups, memory, bytes, table_bytes, multisets);
 }
 
 }  // namespace brovanta::reduce::linear

@@ -380,8 +380,12 @@ void score(const Job& job, const Survey& survey) noexcept {
         const RepeatedPlan plan =
             plan_repeated(job.width, job.row_count, survey.distinct_rows, survey.repeated_groups, survey.values_in_use,
                           survey.group_values, static_cast<std::int64_t>(room));
-        if (plan.subsets) {
-            score_repeated_by_subsets(job, survey, groups, memory, room, static_cast<std::size_t>(survey.counter_bytes));
+        // A test build may send every store whose memory allows it this way.
+        const bool forced = survey.multisets_forced &&
+                            room >= group_count_bytes(groups.count) + kLeastSlots * sizeof(Entry);
+        if (plan.subsets || forced) {
+            score_repeated_by_subsets(job, survey, groups, memory, room, static_cast<std::size_t>(survey.counter_bytes),
+                                      plan.multisets || forced);
             return;
         }
         score_repeated_by_scan(job, groups, memory);

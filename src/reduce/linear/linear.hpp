@@ -40,16 +40,20 @@ bool sorts_whole_sets(const SubsetPlan& plan, std::int64_t rows, std::int64_t co
 
 // How the groups of rows with repeats are scored: against the rows of
 // distinct numbers through tables of their weighted subsets, `passes` tables
-// one after the other, and against each other by the scan; or, where the
-// memory past the groups cannot hold a group's count each and the tables,
-// every group against every row by the scan.
+// one after the other, and against each other by the scan or, `multisets`,
+// by tables of their sub-multisets; or, where the memory past the groups
+// cannot hold a group's count each and the tables, every group against
+// every row by the scan.
 struct RepeatedPlan {
     bool subsets;
     std::uint64_t passes;
     double cost;     // estimated nanoseconds
-    double batches;  // batches of 32 groups in the scan
+    double batches;  // batches of 32 groups in the scan (0 where the groups meet by their sub-multisets)
     double slots;    // slots of each subset table (subsets only)
     double probes;   // subsets each row of distinct numbers looks up per table, on average (subsets only)
+    bool multisets = false;       // the groups meet each other by their sub-multisets
+    double multiset_passes = 0;   // passes over the groups for those, at most
+    double multiset_visits = 0;   // sub-multisets of the groups, about
 };
 
 // The plan for `groups` groups of rows with repeats among `rows` rows, of
@@ -87,6 +91,7 @@ struct Survey {
     std::array<bool, 256> in_use{};        // the numbers in use (those with a rank)
     bool grouped = false;             // whether prepare() has written the keys and groups
     std::int64_t least_groups = 0;    // at most repeated_groups, from count_groups() (with group_values) until grouped
+    bool multisets_forced = false;    // a test build's switch: the groups meet each other by their sub-multisets where they fit
 };
 
 // f(std::integral_constant<int, W>{}) for the width W = 1..7 of a job (7

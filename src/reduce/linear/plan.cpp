@@ -50,9 +50,30 @@ RepeatedPlan plan_repeated(int width, std::int64_t rows, std::int64_t distinct_r
     // A row read 1.5, a probe 6, a slot cleared 0.1, a group's subsets 60,
     // a pair of groups in their scan 3 per position (fitted to the call on
     // 100,000 draws with 1,900 groups over 1..12: about 9 ms for the groups).
-    const double subsets_cost = passes * (n * 1.5 + static_cast<double>(distinct_rows) * probes * 6.0 + slots * 0.1) +
-                                g * static_cast<double>(1 << support) * 60.0 + batches * g * (width + 2) * 3.0;
-    if (subsets_cost < scan_cost) return {true, static_cast<std::uint64_t>(passes), subsets_cost, batches, slots, probes};
+    const double tables_cost = passes * (n * 1.5 + static_cast<double>(distinct_rows) * probes * 6.0 + slots * 0.1) +
+                               g * static_cast<double>(1 << support) * 60.0;
+    const double among_scan = batches * g * (width + 2) * 3.0;
+    // The groups among themselves by their sub-multisets: about 3 * 2^(width - 2)
+    // of them a group (one number twice), 250 each for its insert and the
+    // search that grows from it (most of that on dense stores, where small
+    // sub-multisets reach past the group's own: 1,000,000 rows of 7 from
+    // 1..30 search about 8 a sub-multiset, about 145 ns a sub-multiset in
+    // all, but the meeting with the rows of distinct numbers costs more
+    // than its terms there, and 200,000 such rows go faster by the planes);
+    // and a pass over the groups per table, 20 a group.
+    const double visits = g * 3.0 * static_cast<double>(1 << std::max(width - 2, 0));
+    double multiset_slots = kLeastSlots;
+    while (multiset_slots * 2 * 16 <= static_cast<double>(memory_bytes - counts)) multiset_slots *= 2;
+    const double multiset_passes = std::max(1.0, ceil_div(visits, multiset_slots / 2));
+    const double among_multisets = visits * 250.0 + multiset_passes * g * 20.0;
+    const bool multisets = among_multisets < among_scan;
+    const double subsets_cost = tables_cost + std::min(among_scan, among_multisets);
+    if (subsets_cost < scan_cost)
+        return {true,           static_cast<std::uint64_t>(passes),
+                subsets_cost,   multisets ? 0.0 : batches,
+                slots,          probes,
+                multisets,      multisets ? multiset_passes : 0.0,
+                multisets ? visits : 0.0};
     return {false, static_cast<std::uint64_t>(batches), scan_cost, batches, 0, 0};
 }
 

@@ -89,13 +89,21 @@ inline std::size_t group_count_bytes(std::size_t groups) noexcept { return align
 // (moments.cpp); `memory`: the work memory past the groups.
 void score_distinct_rows(const Job& job, const Survey& survey, std::uint8_t* memory) noexcept;
 
+// The groups against each other by the sub-multisets they share
+// (multisets.cpp): adds each group's rows met to group_count, in `bytes` of
+// memory (kLeastSlots * 16 at least); false, with nothing added, where the
+// table cannot hold the sub-multisets of one class (its first two numbers).
+bool score_groups_by_multisets(const Job& job, const Survey& survey, const Groups& groups, std::uint32_t* group_count,
+                               std::uint8_t* memory, std::size_t bytes) noexcept;
+
 // The groups against every row by the scan (groups.cpp), for widths 2..7.
 void score_repeated_by_scan(const Job& job, const Groups& groups, std::uint8_t* memory) noexcept;
 
 // The groups against the rows of distinct numbers by their weighted subsets
-// and against each other by the scan (groups.cpp): `bytes` past the groups,
-// of which the tables use at most `table_bytes`.
+// and against each other by the scan or, `multisets`, by their shared
+// sub-multisets where those fit (groups.cpp): `bytes` past the groups, of
+// which the tables use at most `table_bytes`.
 void score_repeated_by_subsets(const Job& job, const Survey& survey, const Groups& groups, std::uint8_t* memory,
-                               std::size_t bytes, std::size_t table_bytes) noexcept;
+                               std::size_t bytes, std::size_t table_bytes, bool multisets) noexcept;
 
 }  // namespace brovanta::reduce::linear
