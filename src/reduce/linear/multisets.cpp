@@ -332,7 +332,8 @@ bool score_groups_by_multisets(const Job& job, const Survey& survey, const Group
     }
 
     auto* entries = reinterpret_cast<MultisetEntry*>(memory);
-    auto* holding = reinterpret_cast<std::uint32_t*>(memory + (bytes - index_bytes));
+    // Past the table, and only where it fits: unlisted, bytes may be below index_bytes.
+    std::uint32_t* holding = indexed ? reinterpret_cast<std::uint32_t*>(memory + (bytes - index_bytes)) : nullptr;
     if (indexed) {
         for (std::size_t v = 0; v < 256; ++v) listed[v + 1] += listed[v];
         std::array<std::size_t, 256> next{};
