@@ -158,6 +158,7 @@ void RowStore::size(std::int32_t row_count, std::int32_t numbers_per_row, std::u
     // Anything below -1 is treated as -1: an empty, released store.
     if (row_count < -1) row_count = -1;
     const auto slots = static_cast<std::uint64_t>(static_cast<std::int64_t>(row_count) + 1);
+    const bool planes_wanted = planes_bytes(row_count) != 0;  // the planes are sized for this many rows
     const std::uint64_t with_planes = std::max(planes_bytes(row_count), linear_bytes(row_count));
     const std::uint64_t linear_only = linear_bytes(row_count);
 
@@ -165,15 +166,14 @@ void RowStore::size(std::int32_t row_count, std::int32_t numbers_per_row, std::u
     const auto total = static_cast<std::size_t>(slots);
     // Kept only where a fresh sizing would give the same: the planes' block
     // wherever the planes are sized for this many rows.
-    const bool planes_fit = planes_bytes(row_count) != 0;
-    if (reusable(slot_capacity_, slots) && reusable(block_capacity_, planes_fit ? with_planes : linear_only)) {
+    if (reusable(slot_capacity_, slots) && reusable(block_capacity_, planes_wanted ? with_planes : linear_only)) {
         // Nothing to ask for: the rows and counts stay where they are, the
         // slots past the kept ones are zeroed, the block is rebuilt by every
         // scoring anyway.
         std::memset(rows_ + kept, 0, (total - kept) * sizeof(Row));
         std::memset(cover_counts_ + kept, 0, (total - kept) * sizeof(std::int32_t));
-        plane_stride_ = planes_fit ? static_cast<std::size_t>(plane_stride(row_count)) : 0;
-        scratch_bytes_ = static_cast<std::size_t>(planes_fit ? with_planes : linear_only);
+        plane_stride_ = planes_wanted ? static_cast<std::size_t>(plane_stride(row_count)) : 0;
+        scratch_bytes_ = static_cast<std::size_t>(planes_wanted ? with_planes : linear_only);
     } else {
         // The block is rebuilt by every scoring, so nothing in it is kept;
         // releasing it first lowers the peak while the rows are copied.
@@ -189,7 +189,7 @@ void RowStore::size(std::int32_t row_count, std::int32_t numbers_per_row, std::u
             // One block serves both methods. Where the planes cannot be had
             // (a 2 GB address space, say), the linear method's smaller block is
             // asked for instead, and every call is scored by it.
-            const bool planes = planes_bytes(row_count) != 0 && request_all(got, with_planes, slots);
+            const bool planes = planes_wanted && request_all(got, with_planes, slots);
             if (!planes && !request_all(got, linear_only, slots)) fail_sizing(row_count);
             if (planes) plane_stride_ = static_cast<std::size_t>(plane_stride(row_count));
             scratch_bytes_ = static_cast<std::size_t>(planes ? with_planes : linear_only);
@@ -302,10 +302,11 @@ ScoringMethod RowStore::choose(const linear::Job& job, linear::Survey& survey, K
     // still wins are they grouped (a sort the planes would not use). The
     // count is a pass over the rows: on the small stores it is a fair part
     // of the call, where the bound alone decides.
-    const ScoringMethod first = choose_method(shape_of(job, survey, planes_sized(), kernels));
+    const StoreShape surveyed = shape_of(job, survey, planes_sized(), kernels);
+    const ScoringMethod first = choose_method(surveyed);
     if (first == ScoringMethod::planes || survey.repeated_rows == 0) return first;
     // At most a group a row with repeats, the zero rows one group between them.
-    StoreShape most = shape_of(job, survey, planes_sized(), kernels);
+    StoreShape most = surveyed;
     const std::int64_t zero_rows = job.width >= 2 ? std::min(survey.zero_rows, survey.repeated_rows) : 0;
     most.repeated_groups = survey.repeated_rows - zero_rows + (zero_rows > 0 ? 1 : 0);
     most.group_values = survey.values_in_use;
