@@ -104,9 +104,9 @@ Result detail::build_by_draws(const Request& request, double group_share) {
         const Deadline groups_end = timed && more_seeds
                                         ? Deadline(start, request.seconds * std::min(group_share, kStartsShare), request.stop)
                                         : Deadline(request.stop);
-        const std::uint64_t last_seed = request.seed + (timed ? ~std::uint64_t{0} - request.seed : kGroupSeedsUnderMoves);
         const auto seeds_go_on = [&](std::uint64_t seed) {
-            return more_seeds && !request.stopped() && (timed ? !groups_end.passed() : seed <= last_seed);
+            return more_seeds && !request.stopped() &&
+                   (timed ? !groups_end.passed() : seed - request.seed <= kGroupSeedsUnderMoves);
         };
         std::vector<GroupStart> others = std::move(group.deep);
         for (std::uint64_t seed = request.seed + 1; seeds_go_on(seed); ++seed) {
@@ -181,8 +181,7 @@ Result build(const Request& request) {
         // Under a limit of moves the groups' way, which is timed, does not
         // run; from as many numbers on, the counters' way still tries the
         // group start's further seeds, a count of them.
-        const std::size_t free = request.numbers.size() - std::min(request.numbers.size(), request.keys.size());
-        const bool seeds = request.iterations != 0 && free >= kSplitCompetesFrom;
+        const bool seeds = request.iterations != 0 && free_numbers(request) >= kSplitCompetesFrom;
         return build_by_draws(request, seeds ? kGroupSeedsShare : 0.0);
     }
     // On many numbers both ways are tried, the groups' way with its share of

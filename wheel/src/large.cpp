@@ -205,8 +205,10 @@ bool goes_large(const Request& r) {
     }
 }
 
+std::size_t free_numbers(const Request& r) { return r.numbers.size() - std::min(r.numbers.size(), r.keys.size()); }
+
 bool split_competes(const Request& r) {
-    const std::size_t free = r.numbers.size() - std::min(r.numbers.size(), r.keys.size());
+    const std::size_t free = free_numbers(r);
     return free >= kSplitCompetesFrom && r.keys.empty() && r.budget == 0 && !r.ticket_allowed && !r.draw_counts &&
            r.iterations == 0 && subset_polish_fits(static_cast<int>(free), r.t, r.m);
 }

@@ -14,6 +14,9 @@ namespace brovanta::wheel::detail {
 // budget), and RequestError naming the memory where that is what is short.
 bool goes_large(const Request& request);
 
+// The chosen numbers that are not keys: those the guarantee is for.
+std::size_t free_numbers(const Request& request);
+
 // Whether a request the counters per draw take is also tried the way of
 // groups: many numbers, no filter, budget or key, and a search by the clock.
 bool split_competes(const Request& request);
