@@ -2,7 +2,9 @@
 #include "groups.hpp"
 
 #include <array>
+#include <map>
 #include <numeric>
+#include <utility>
 
 namespace brovanta::wheel::detail {
 
@@ -135,9 +137,57 @@ std::vector<Images> symmetric(int n) {
     return {cycle, swap};
 }
 
+Images compose(const Images& a, const Images& b) {  // a after b
+    Images c(b.size());
+    for (std::size_t i = 0; i < b.size(); ++i) c[i] = a[static_cast<std::size_t>(b[i])];
+    return c;
+}
+
+// The permutations that a group's generators make of the cosets g H of a
+// subgroup H, numbered in the order the cosets are first reached: the way to
+// a transitive action on more numbers than the group's own, such as the
+// rotations of the icosahedron on its 30 edges.
+std::vector<Images> coset_action(const std::vector<Images>& group, const std::vector<Images>& subgroup) {
+    const auto elements_of = [](const std::vector<Images>& gens) {
+        std::vector<Images> all{identity(static_cast<int>(gens.front().size()))};
+        std::map<Images, std::size_t> index{{all.front(), 0}};
+        for (std::size_t i = 0; i < all.size(); ++i)
+            for (const Images& g : gens) {
+                Images x = compose(g, all[i]);
+                if (index.emplace(x, all.size()).second) all.push_back(std::move(x));
+            }
+        return std::pair{all, index};
+    };
+    const auto [elements, index] = elements_of(group);
+    const std::vector<Images> members = elements_of(subgroup).first;
+    std::vector<int> coset(elements.size(), -1);
+    std::vector<std::size_t> representative;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (coset[i] >= 0) continue;
+        for (const Images& h : members) coset[index.at(compose(elements[i], h))] = static_cast<int>(representative.size());
+        representative.push_back(i);
+    }
+    std::vector<Images> out;
+    for (const Images& g : group) {
+        Images p(representative.size());
+        for (std::size_t c = 0; c < representative.size(); ++c)
+            p[c] = coset[index.at(compose(g, elements[representative[c]]))];
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// The rotations of the icosahedron, A5 as the even permutations of five
+// numbers, on its 30 edges: the cosets of the subgroup of order 2 that turns
+// an edge end over end.
+std::vector<Images> icosahedron_edges() {
+    return coset_action({{1, 2, 3, 4, 0}, {1, 2, 0, 3, 4}}, {{1, 0, 3, 2, 4}});
+}
+
 struct BlockGroup {
     std::string name;
     std::vector<Images> generators;
+    std::size_t max_orbits = tuning::kGroupMaxOrbits;
 };
 
 // "head" n "tail", built by appending (GCC 12 warns falsely on chains of +).
@@ -160,13 +210,10 @@ std::vector<BlockGroup> block_groups(int b) {
     if (b == 27) out.push_back({"AGL(3,3)", affine_space(3, 3)});
     if (b == 4 || b == 8 || b == 16) out.push_back({named("AGammaL(1,", b, ")"), affine_field_2(b == 4 ? 2 : b == 8 ? 3 : 4)});
     if (b >= 4 && b <= 6) out.push_back({named("S", b, ""), symmetric(b)});
+    // On "3 if 3" with tickets of 6 on 30 numbers, 235 tickets against 252
+    // from the other groups (seed 1, 60 s).
+    if (b == 30) out.push_back({"A5 on the 30 edges of the icosahedron", icosahedron_edges(), tuning::kGroupCosetMaxOrbits});
     return out;
-}
-
-Images compose(const Images& a, const Images& b) {  // a after b
-    Images c(b.size());
-    for (std::size_t i = 0; i < b.size(); ++i) c[i] = a[static_cast<std::size_t>(b[i])];
-    return c;
 }
 
 // The lengths of a permutation's cycles, and its order.
@@ -196,6 +243,7 @@ std::vector<Group> ambient_groups(int v) {
             for (const BlockGroup& block : block_groups(b)) {
                 Group g;
                 g.name = block.name;
+                g.max_orbits = block.max_orbits;
                 if (blocks > 1) g.name.append(named(" on ", blocks, " blocks of ")).append(named("", b, ", blocks permuted"));
                 if (rest > 0) g.name.append(named(", ", rest, rest == 1 ? " number apart" : " numbers apart"));
                 for (const Images& h : block.generators) {  // alike on every block

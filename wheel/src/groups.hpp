@@ -7,6 +7,7 @@
 
 #include "orbit_cover.hpp"
 #include "random.hpp"
+#include "tuning.hpp"
 
 namespace brovanta::wheel::detail {
 
@@ -15,6 +16,8 @@ namespace brovanta::wheel::detail {
 struct Group {
     std::string name;
     std::vector<Images> generators;
+    // Subgroups with more orbits of tickets than this are passed over.
+    std::size_t max_orbits = tuning::kGroupMaxOrbits;
 };
 
 // The groups that v numbers are searched under: a classical group acting

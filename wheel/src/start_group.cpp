@@ -36,7 +36,7 @@ GroupStart group_wheel(const Space& s, std::uint64_t seed, std::uint64_t work_li
         for (std::size_t a = 0; a < ambients.size() && work < survey_limit && !end.passed(); ++a) {
             const std::vector<Images> generators = random_subgroup(ambients[a], rng);
             if (generators.empty()) continue;
-            const OrbitProblem problem(s, generators, kGroupMinOrbits, kGroupMaxOrbits);
+            const OrbitProblem problem(s, generators, kGroupMinOrbits, ambients[a].max_orbits);
             work += problem.build_work();
             if (!problem.usable()) continue;
             const std::size_t size = consider(problem, problem.solve(rng, kGroupQuickRounds, work, survey_limit, end), a);
@@ -47,7 +47,7 @@ GroupStart group_wheel(const Space& s, std::uint64_t seed, std::uint64_t work_li
         }
     for (const Candidate& c : best_few) {
         if (work >= work_limit || end.passed()) break;
-        const OrbitProblem problem(s, c.generators, kGroupMinOrbits, kGroupMaxOrbits);
+        const OrbitProblem problem(s, c.generators, kGroupMinOrbits, ambients[c.ambient].max_orbits);
         work += problem.build_work();
         const std::vector<std::uint32_t> chosen = problem.solve(rng, kGroupDeepRounds, work, work_limit, end);
         consider(problem, chosen, c.ambient);

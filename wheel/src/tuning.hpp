@@ -111,6 +111,10 @@ constexpr std::size_t kGroupMinOrbits = 8;
 // With more orbits of tickets than this, the cover costs more than it tends
 // to give.
 constexpr std::size_t kGroupMaxOrbits = 4096;
+// The same for the icosahedron's rotations on its 30 edges: the whole group
+// leaves 10,025 orbits of tickets of 6, and its cover of "3 if 3" (235
+// tickets, seed 1, 60 s) is the smallest of every group's.
+constexpr std::size_t kGroupCosetMaxOrbits = 16384;
 // Tenths of the work spent on the quick covers before the deep ones.
 constexpr std::uint64_t kGroupSurveyTenths = 6;
 // Drop-and-repair rounds of a quick cover and of a deep one.

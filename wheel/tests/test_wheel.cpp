@@ -354,6 +354,23 @@ TEST(Group, TheAffineSpacesKeepTheirLines) {
     }
 }
 
+// By Burnside's count over the icosahedron's rotations (a half turn fixes 2
+// edges and swaps 14 pairs of them, a third of a turn cycles 10 triples, a
+// fifth of one fixes nothing), its pairs of edges make
+// (435 + 15 * 15) / 60 = 11 orbits and its triples (4,060 + 15 * 28 + 20 * 10) / 60 = 78.
+TEST(Group, TheIcosahedronsRotationsActOnItsEdges) {
+    using namespace wh::detail;
+    std::vector<Images> generators;
+    for (const Group& g : ambient_groups(30))
+        if (g.name == "A5 on the 30 edges of the icosahedron") generators = g.generators;
+    ASSERT_FALSE(generators.empty());
+    for (const auto& [size, orbits] : {std::pair{2, 11}, std::pair{3, 78}}) {
+        const Space space(request(range(1, 30), size, 1, 1));
+        EXPECT_FALSE(OrbitProblem(space, generators, 1, orbits - 1).usable()) << size << ": more than " << orbits - 1;
+        EXPECT_TRUE(OrbitProblem(space, generators, orbits, orbits).usable()) << size << ": not " << orbits << " orbits";
+    }
+}
+
 TEST(Guarantee, WinTableSpreadsEveryDrawOfEachSize) {
     wh::Request r = request(range(1, 12), 6, 3, 6);
     const wh::Result result = wh::build(r);
