@@ -31,10 +31,6 @@ namespace brovanta::reduce::linear {
 namespace {
 
 constexpr std::size_t kClasses = 256 * 257;  // (first, second + 1), second 0: none
-// The most a table of sub-multisets takes where the groups are listed by
-// number: passes are then cheap, and a table that stays in the shared cache
-// makes the search's lookups several times faster than one in memory.
-constexpr std::size_t kTableBudget = std::size_t{8} << 20;
 
 std::size_t class_of(std::size_t first, std::size_t second_plus_one) noexcept { return first * 257 + second_plus_one; }
 
@@ -63,11 +59,6 @@ Counted counted(std::uint64_t key, int width, const Survey& survey) noexcept {
     }
     return c;
 }
-
-struct MultisetEntry {
-    std::uint64_t key;  // 0: empty
-    std::uint32_t rows;
-};
 
 struct MultisetTable {
     MultisetEntry* entry;
@@ -317,7 +308,7 @@ bool score_groups_by_multisets(const Job& job, const Survey& survey, const Group
     const std::size_t table_bytes = indexed ? bytes - index_bytes : bytes;
     std::size_t most_slots = kLeastSlots, budget_slots = kLeastSlots;
     while (most_slots * 2 * sizeof(MultisetEntry) <= table_bytes) most_slots *= 2;
-    while (budget_slots < most_slots && budget_slots * 2 * sizeof(MultisetEntry) <= kTableBudget) budget_slots *= 2;
+    while (budget_slots < most_slots && budget_slots * 2 * sizeof(MultisetEntry) <= kMultisetTableBudget) budget_slots *= 2;
     if (!indexed) budget_slots = most_slots;
     const std::size_t capacity = budget_slots / 2, most = most_slots / 2;
     // A class too large for the table leaves the groups to the scan, found before any count changes.

@@ -82,6 +82,17 @@ static_assert(sizeof(Entry) == 16);
 // finds the room for its own table in the same place.
 inline constexpr std::size_t kLeastSlots = 512;
 
+// An entry of the table of the groups' sub-multisets (multisets.cpp).
+struct MultisetEntry {
+    std::uint64_t key;  // 0: empty
+    std::uint32_t rows;
+};
+
+// The most a table of sub-multisets takes where the groups are listed by
+// number: passes are then cheap, and a table that stays in the shared cache
+// makes the search's lookups several times faster than one in memory.
+inline constexpr std::size_t kMultisetTableBudget = std::size_t{8} << 20;
+
 // The group counts ahead of the tables in the memory past the groups.
 inline std::size_t group_count_bytes(std::size_t groups) noexcept { return align_up(groups * sizeof(std::uint32_t)); }
 
