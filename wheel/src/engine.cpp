@@ -66,13 +66,18 @@ Result detail::build_by_draws(const Request& request, double group_share) {
                            std::to_string(cover.open.size()) + " draws meet no ticket that the filter allows");
     }
 
+    // The draws a wheel meets, counted afresh.
+    const auto cover_of = [&space](const std::vector<Mask>& wheel) {
+        Cover c(space);
+        Scratch scratch;
+        for (const Mask t : wheel) c.add(space, t, scratch);
+        return c;
+    };
     // The polish starts from a wheel that is smaller than the start so far.
     const auto start_from = [&](std::vector<Mask> wheel) {
         if (wheel.empty() || wheel.size() >= start_tickets.size()) return;
         start_tickets = std::move(wheel);
-        cover = Cover(space);
-        Scratch scratch;
-        for (const Mask t : start_tickets) cover.add(space, t, scratch);
+        cover = cover_of(start_tickets);
     };
     // A wheel of whole orbits under a rotation of the numbers, where one is
     // smaller than the greedy start, is where the polish starts instead. Not
@@ -138,9 +143,7 @@ Result detail::build_by_draws(const Request& request, double group_share) {
             for (std::size_t i = 0; i < trials.size() && trials.size() > 1; ++i) {
                 const Deadline trial_end = timed ? Deadline(Clock::now(), request.seconds * kGroupTrialShare, request.stop)
                                                  : Deadline(request.stop);
-                Cover trial_cover(space);
-                Scratch scratch;
-                for (const Mask t : trials[i].tickets) trial_cover.add(space, t, scratch);
+                Cover trial_cover = cover_of(trials[i].tickets);
                 const PolishOutcome trial =
                     polish(space, trial_cover, trials[i].tickets, trial_request, trial_end, nullptr);
                 // The trials' moves count as the polish's.
