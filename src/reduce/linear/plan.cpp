@@ -63,7 +63,7 @@ RepeatedPlan plan_repeated(int width, std::int64_t rows, std::int64_t distinct_r
     // and a pass over the groups per table, 20 a group.
     const double visits = g * 3.0 * static_cast<double>(1 << std::max(width - 2, 0));
     double multiset_slots = kLeastSlots;
-    while (multiset_slots * 2 * 16 <= static_cast<double>(memory_bytes - counts)) multiset_slots *= 2;
+    while (multiset_slots * 2 * sizeof(MultisetEntry) <= static_cast<double>(memory_bytes - counts)) multiset_slots *= 2;
     const double multiset_passes = std::max(1.0, ceil_div(visits, multiset_slots / 2));
     const double among_multisets = visits * 250.0 + multiset_passes * g * 20.0;
     const bool multisets = among_multisets < among_scan;
