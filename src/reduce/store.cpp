@@ -8,6 +8,7 @@
 
 #include "reduce/fatal.hpp"
 #include "reduce/linear/linear.hpp"
+#include "reduce/linear/refill.hpp"
 #include "reduce/planes.hpp"
 #include "reduce/test_switches.hpp"
 
@@ -166,10 +167,11 @@ void RowStore::size(std::int32_t row_count, std::int32_t numbers_per_row, std::u
     const auto total = static_cast<std::size_t>(slots);
     // Kept only where a fresh sizing would give the same: the planes' block
     // wherever the planes are sized for this many rows.
-    if (reusable(slot_capacity_, slots) && reusable(block_capacity_, planes_wanted ? with_planes : linear_only)) {
+    const bool reuse = reusable(slot_capacity_, slots) && reusable(block_capacity_, planes_wanted ? with_planes : linear_only);
+    if (reuse) {
         // Nothing to ask for: the rows and counts stay where they are, the
-        // slots past the kept ones are zeroed, the block is rebuilt by every
-        // scoring anyway.
+        // slots past the kept ones are zeroed, and the block keeps what a
+        // refilling needs (below); a full scoring rebuilds it anyway.
         std::memset(rows_ + kept, 0, (total - kept) * sizeof(Row));
         std::memset(cover_counts_ + kept, 0, (total - kept) * sizeof(std::int32_t));
         plane_stride_ = planes_wanted ? static_cast<std::size_t>(plane_stride(row_count)) : 0;
@@ -217,6 +219,28 @@ void RowStore::size(std::int32_t row_count, std::int32_t numbers_per_row, std::u
         slot_capacity_ = total;
     }
     slots_ = total;
+
+    // A filling may repeat the rows last scored, less some, only where they
+    // stayed where they were: the memory kept, no more rows than then, and
+    // no filling begun since (its appends overwrote some of them). Slots past
+    // the new count keep their rows until a sizing grows into them and
+    // zeroes them.
+    const int width = std::clamp(numbers_per_row, 0, 7);
+    const std::uint64_t tables = refill_.values > 0 ? linear::refill_table_bytes(refill_.values, refill_.width, refill_.need) : 0;
+    if (reuse && !refill_.following && refill_.scored > 0 && tables != 0 && row_count >= 1 && row_count <= refill_.scored &&
+        width == refill_.width && match_threshold + 1 == refill_.need &&
+        align_up(tables) + linear::kRefillWorkBytes + 64 * sizeof(Row) <= scratch_bytes_) {
+        refill_.following = true;
+        refill_.next = 1;
+        refill_.dropped = 0;
+        // Room for a quarter of the rows at most: a filling of other rows
+        // sets aside no more than that before it is seen to be one.
+        const std::size_t space = (scratch_bytes_ - refill_work_offset() - linear::kRefillWorkBytes) /
+                                  (sizeof(Row) + sizeof(std::int32_t));
+        refill_.room = std::min(space, static_cast<std::size_t>(row_count) / 4 + 64);
+    } else {
+        refill_ = {};
+    }
 
     next_row_ = 1;
     match_threshold_ = match_threshold;
@@ -319,13 +343,115 @@ ScoringMethod RowStore::choose(const linear::Job& job, linear::Survey& survey, K
     return choose_method(shape_of(job, survey, planes_sized(), kernels));
 }
 
-std::int32_t RowStore::score() noexcept { return score_by(test_switches().method, active_kernels()); }
+std::size_t RowStore::refill_work_offset() const noexcept {
+    return static_cast<std::size_t>(align_up(linear::refill_table_bytes(refill_.values, refill_.width, refill_.need)));
+}
+
+void RowStore::pass_over(std::uint64_t word) noexcept {
+    auto* set_aside = reinterpret_cast<Row*>(scratch_ + refill_work_offset() + linear::kRefillWorkBytes);
+    auto* places = reinterpret_cast<std::int32_t*>(set_aside + refill_.room);
+    while (refill_.next <= refill_.scored) {
+        const Row& old = rows_[refill_.next];
+        if (word_of(old) == word) {
+            ++refill_.next;
+            return;
+        }
+        if (refill_.dropped == refill_.room) break;
+        places[refill_.dropped] = refill_.next;
+        set_aside[refill_.dropped++] = old;
+        ++refill_.next;
+    }
+    // Not a refilling, or too many rows dropped to take them out one by one.
+    refill_ = {};
+}
+
+void RowStore::keep_for_refill(int width, int need, const linear::Survey& survey) noexcept {
+    refill_.scored = row_count_;
+    refill_.width = width;
+    refill_.need = need;
+    if (width >= 4 && need <= width && survey.ascending_rows == row_count_) {
+        for (int v = 255; v >= 0; --v)
+            if (survey.anywhere[static_cast<std::size_t>(v)]) {
+                refill_.values = v + 1;
+                break;
+            }
+    }
+}
+
+std::int32_t RowStore::score_refilled() noexcept {
+    const std::size_t offset = refill_work_offset();
+    linear::RefillJob job{};
+    job.numbers = reinterpret_cast<const std::uint8_t*>(rows_);
+    job.row_count = row_count_;
+    job.width = refill_.width;
+    job.need = refill_.need;
+    job.values = refill_.values;
+    const auto* set_aside = reinterpret_cast<const Row*>(scratch_ + offset + linear::kRefillWorkBytes);
+    job.dropped = reinterpret_cast<const std::uint8_t*>(set_aside);
+    job.dropped_at = reinterpret_cast<const std::int32_t*>(set_aside + refill_.room);
+    job.dropped_count = refill_.dropped;
+    job.last_best = refill_.best;
+    job.tail = reinterpret_cast<const std::uint8_t*>(rows_ + refill_.next);
+    job.tail_count = refill_.next <= refill_.scored ? static_cast<std::size_t>(refill_.scored - refill_.next + 1) : 0;
+    job.tables = scratch_;
+    job.build = !refill_.tables;
+    job.work = scratch_ + offset;
+    job.counts = cover_counts_;
+    const linear::RefillBest best = linear::score_refill(job);
+    refill_.best = best.count;
+    return best.row;
+}
+
+// The tables are built on this many fillings in a row that each repeat the
+// one before: a build costs about eight full scorings on the 6 of 49, which
+// a single refilling would not repay.
+constexpr int kChainBeforeTables = 2;
+
+std::int32_t RowStore::score() noexcept {
+    // A filling that repeated the rows last scored, less some, every one of
+    // its rows appended; never where a test names the method to run.
+    if (!refill_.following || next_row_ - 1 != row_count_ || test_switches().method) {
+        refill_.chain = 0;
+        refill_.refused = false;
+        return score_by(test_switches().method, active_kernels());
+    }
+    const Refill was = refill_;
+    const int chain = was.chain + 1;
+    bool refused = was.refused;
+    if (was.tables || (chain >= kChainBeforeTables && !refused)) {
+        if (const std::int32_t best = score_refilled(); best != 0) {
+            refill_.following = false;
+            refill_.scored = row_count_;
+            refill_.tables = true;
+            refill_.chain = chain;
+#if defined(BROVANTA_FUZZING)
+            refilled_ = true;
+#endif
+            return best;
+        }
+        refused = true;
+    }
+    const std::int32_t best = score_by(std::nullopt, active_kernels());
+    refill_.chain = chain;
+    refill_.refused = refused;
+    return best;
+}
 
 std::int32_t RowStore::score_with(ScoringMethod method, Kernels kernels) noexcept {
     return score_by(method, kernels_available(kernels) ? kernels : Kernels::portable);
 }
 
 std::int32_t RowStore::score_by(std::optional<ScoringMethod> method, Kernels kernels) noexcept {
+    // The block is overwritten: the tables go, the chain of fillings stays
+    // (score() decides whether this filling continued it).
+    const int chain = refill_.chain;
+    const bool refused = refill_.refused;
+    refill_ = {};
+    refill_.chain = chain;
+    refill_.refused = refused;
+#if defined(BROVANTA_FUZZING)
+    refilled_ = false;
+#endif
     if (row_count_ <= 0) return 1;
     // A row holds seven positions; a wider request compares those seven.
     const int width = std::clamp(numbers_per_row_, 0, 7);
@@ -368,7 +494,10 @@ std::int32_t RowStore::score_by(std::optional<ScoringMethod> method, Kernels ker
 #if defined(BROVANTA_FUZZING)
     last_shape_ = shape_of(job, survey, planes_sized(), kernels);
 #endif
-    return best_row();
+    keep_for_refill(width, need, survey);
+    const std::int32_t best = best_row();
+    refill_.best = cover_counts_[best];
+    return best;
 }
 
 }  // namespace brovanta::reduce

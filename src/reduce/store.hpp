@@ -2,8 +2,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "reduce/cost_model.hpp"
@@ -17,6 +19,13 @@ namespace brovanta::reduce {
 struct Row {
     std::array<std::uint8_t, 8> number;
 };
+
+// A row's eight bytes as one word, as they stand in memory.
+inline std::uint64_t word_of(const Row& row) noexcept {
+    std::uint64_t word;
+    std::memcpy(&word, row.number.data(), sizeof word);
+    return word;
+}
 
 class RowStore {
 public:
@@ -36,9 +45,28 @@ public:
     // row written whole with its pad byte, so that an export's seven
     // arguments become one 8-byte store: a host's reduction appends every
     // open row at every step.
+    //
+    // While the filling repeats the rows last scored, less some, in their
+    // order, the rows passed over are set aside with their places, so that
+    // the next scoring takes only those away (refill.hpp).
     void append(const std::array<std::uint8_t, 7>& numbers) noexcept {
         if (next_row_ < 1 || next_row_ > row_count_) return;  // no room: nothing changes
-        rows_[next_row_].number = {numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5], numbers[6], 0};
+        // Built in a register: a row put together in memory a byte at a time
+        // and read back whole would wait for the bytes' stores.
+        std::uint64_t word = 0;
+        for (std::size_t p = 0; p < 7; ++p)
+            word |= std::uint64_t{numbers[p]} << (std::endian::native == std::endian::little ? 8 * p : 56 - 8 * p);
+        if (refill_.following) {
+            // The scored row at refill_.next is not yet overwritten: every
+            // row of the filling so far has passed at least one of them.
+            if (refill_.next <= refill_.scored && word_of(rows_[refill_.next]) == word)
+                ++refill_.next;
+            else
+                pass_over(word);
+        } else {
+            refill_.scored = 0;  // the rows last scored are changing
+        }
+        std::memcpy(rows_[next_row_].number.data(), &word, sizeof word);
         ++next_row_;
     }
 
@@ -69,6 +97,9 @@ public:
     // with repeats grouped if the linear method ran: bench_kernels prints the
     // model's terms for it beside the time the call took.
     const StoreShape& last_shape() const noexcept { return last_shape_; }
+
+    // Whether the last scoring took only the rows that its filling dropped.
+    bool last_scored_by_refill() const noexcept { return refilled_; }
 #endif
 
 private:
@@ -85,6 +116,17 @@ private:
     std::size_t build_planes(int width, const linear::Survey& survey) noexcept;
     void score_planes(int width, int need, Kernels kernels, const linear::Survey& survey) noexcept;
     std::int32_t best_row() const noexcept;
+    // Passes over the scored rows up to one equal to `row`, setting them aside;
+    // stops following where none is left or the room is full.
+    void pass_over(std::uint64_t word) noexcept;
+    // After a full scoring: what a refilling may build on.
+    void keep_for_refill(int width, int need, const linear::Survey& survey) noexcept;
+    // A filling that repeated the scored rows less some, scored from the
+    // subset tables (built first where they are not kept): the best row, or
+    // 0 where the build was refused.
+    std::int32_t score_refilled() noexcept;
+    // Where the block keeps the subset tables, the work, and the rows set aside.
+    std::size_t refill_work_offset() const noexcept;
 
     Row* rows_ = nullptr;              // slots 0..row_count_, slot 0 unused
     std::int32_t* cover_counts_ = nullptr;  // entries 0..row_count_, entry 0 unused
@@ -106,7 +148,25 @@ private:
     std::size_t scratch_bytes_ = 0;
     std::size_t plane_stride_ = 0;
     std::size_t values_in_use_ = 0;  // distinct numbers at compared positions, from the last planes build
+    // What the last scoring leaves for a filling that repeats its rows less
+    // some, as a host's reduction does at every step (refill.hpp).
+    struct Refill {
+        std::int32_t scored = 0;   // rows 1..scored are those last scored, their counts (or bounds) in place; 0: none kept
+        int width = 0;             // of that scoring
+        int need = 0;
+        int values = 0;            // every number of those rows is below it; 0: not every row ascending
+        bool tables = false;       // the subset tables at the block's start hold those rows
+        bool refused = false;      // the tables' build found too many rows of the same numbers
+        int chain = 0;             // fillings in a row that repeated the one before, less some
+        bool following = false;    // this filling so far repeats the scored rows, less some
+        std::int32_t next = 0;     // the first scored row this filling has not passed
+        std::size_t dropped = 0;   // scored rows passed over, set aside in the block with their places
+        std::size_t room = 0;      // rows the block can take so
+        std::int32_t best = 0;     // the best count of the last scoring
+    };
+    Refill refill_{};
 #if defined(BROVANTA_FUZZING)
+    bool refilled_ = false;
     std::size_t fuzzing_slice_words_ = 0;
     StoreShape last_shape_{};
 #endif
