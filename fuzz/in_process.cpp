@@ -68,15 +68,22 @@ public:
                    ")";
         };
         reduce::RowStore& library = interface::store_for_fuzzing();
-        const std::vector<std::int32_t> own = store_counts(library, model.row_count);
-        for (std::int32_t r : modelled)
-            if (own[static_cast<std::size_t>(r)] != model.cover_counts[static_cast<std::size_t>(r)])
+        std::vector<std::int32_t> own = store_counts(library, model.row_count);
+        // A refilled store keeps bounds for the rows that could not be best:
+        // at least the model's count, and exact for the row returned.
+        const bool bounds = library.last_scored_by_refill();
+        for (std::int32_t r : modelled) {
+            const auto at = static_cast<std::size_t>(r);
+            const bool right = bounds && r != index ? own[at] >= model.cover_counts[at] : own[at] == model.cover_counts[at];
+            if (!right)
                 fail(call, "Optimizacija()" + store() + ": row " + std::to_string(r) + " covers " +
-                               std::to_string(own[static_cast<std::size_t>(r)]) + ", the model says " +
-                               std::to_string(model.cover_counts[static_cast<std::size_t>(r)]));
-        if (best_row(own) != index)
+                               std::to_string(own[at]) + (bounds && r != index ? " (a bound)" : "") +
+                               ", the model says " + std::to_string(model.cover_counts[at]));
+        }
+        if (!bounds && best_row(own) != index)
             fail(call, "Optimizacija() returned " + std::to_string(index) + " but its counts give row " +
                            std::to_string(best_row(own)) + store());
+        bool first = bounds;  // the first method's counts then stand for the store's
         for (std::size_t c = 0; c < std::size(kChoices); ++c) {
             const Choice& choice = kChoices[c];
             if (!all_ways && c != turn_ % std::size(kChoices)) continue;
@@ -85,6 +92,15 @@ public:
             if (choice.method == reduce::ScoringMethod::planes && !library.planes_sized()) continue;
             const std::int32_t got = library.score_with(choice.method, choice.kernels);
             const std::vector<std::int32_t> counts = store_counts(library, model.row_count);
+            if (first) {
+                for (std::size_t r = 1; r < counts.size(); ++r)
+                    if (counts[r] > own[r])
+                        fail(call, std::string(choice.name) + store() + ": row " + std::to_string(r) + " covers " +
+                                       std::to_string(counts[r]) + ", above Optimizacija()'s bound " +
+                                       std::to_string(own[r]));
+                own = counts;
+                first = false;
+            }
             for (std::size_t r = 1; r < counts.size(); ++r)
                 if (counts[r] != own[r])
                     fail(call, std::string(choice.name) + store() + ": row " + std::to_string(r) + " covers " +

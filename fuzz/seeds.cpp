@@ -340,6 +340,16 @@ int main(int argc, char** argv) {
         for (int n = 5; n <= 7; ++n) w.judge_steps(n, 3, 0x1B, 3).judge_steps(n, 250, 0x0F, 9);
         seed("compact-filter", w);
     }
+    {   // A host's reduction in small: two runs of ordered rows over numbers
+        // they share, filled again and again with the first run a little
+        // shorter, so that each filling repeats the last less some rows in
+        // its middle; then the same rows once more.
+        Writer w;
+        for (int first = 60; first >= 48; first -= 4)
+            w.size(first + 60, 6, 3).append_combinations(first, 1, 11, 6, 0).append_combinations(60, 3, 11, 6, 0).score();
+        w.size(108, 6, 3).append_combinations(48, 1, 11, 6, 0).append_combinations(60, 3, 11, 6, 0).score_all_ways();
+        seed("refilled-stores", w);
+    }
     std::printf("wrote %d seeds to %s\n", written, dir.string().c_str());
     return 0;
 }
