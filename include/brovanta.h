@@ -57,7 +57,11 @@ BROVANTA_API void BROVANTA_CALL GetParametersOpt(int32_t row_count, int32_t numb
    that share more than match_threshold numbers with it, and returns the 1-based
    index of the row with the highest count, the lowest index among equals.
    Numbers are compared pair by pair: a number repeated in both rows counts once
-   per matching pair. Returns 1 when the store has no rows. Allocates nothing. */
+   per matching pair. Returns 1 when the store has no rows. Allocates nothing.
+   Speed: a store sized again for fewer rows and filled with the rows it last
+   scored, less some, in the same order (a greedy reduction's next step) is
+   scored from the rows it dropped, far faster than a store filled anew; the
+   result is the same either way. */
 BROVANTA_API int32_t BROVANTA_CALL Optimizacija(void);
 
 /* NapuniTempreducedSys (ordinal 3): appends one row of seven numbers n1..n7
