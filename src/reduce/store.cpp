@@ -235,7 +235,7 @@ void RowStore::size(std::int32_t row_count, std::int32_t numbers_per_row, std::u
         refill_.dropped = 0;
         // Room for a quarter of the rows at most: a filling of other rows
         // sets aside no more than that before it is seen to be one.
-        const std::size_t space = (scratch_bytes_ - refill_work_offset() - linear::kRefillWorkBytes) /
+        const std::size_t space = (scratch_bytes_ - static_cast<std::size_t>(align_up(tables)) - linear::kRefillWorkBytes) /
                                   (sizeof(Row) + sizeof(std::int32_t));
         refill_.room = std::min(space, static_cast<std::size_t>(row_count) / 4 + 64);
     } else {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 #include "reduce/linear/linear.hpp"
 #include "reduce/linear/shared.hpp"
@@ -44,50 +45,51 @@ std::uint64_t rank_of(const std::uint8_t* x, const std::array<std::uint8_t, K>& 
     return rank;
 }
 
-// Counts row x's subsets of K = S..W numbers in; false where a whole set's byte is full.
-template <int W, int S, int K = S>
+// f(K, rank) for every subset of K = S..W numbers of ascending row x, K as
+// a compile-time constant.
+template <int W, int S, int K = S, class F>
+void each_subset(const std::uint8_t* x, F&& f) noexcept {
+    for (const auto& at : kPositions<W, K>) f(std::integral_constant<int, K>{}, rank_of<K>(x, at));
+    if constexpr (K < W) each_subset<W, S, K + 1>(x, f);
+}
+
+// Counts row x's subsets in; false where a whole set's byte is full.
+template <int W, int S>
 bool count_in(const std::uint8_t* x, const Tables& t) noexcept {
-    for (const auto& at : kPositions<W, K>) {
-        const std::uint64_t rank = rank_of<K>(x, at);
-        if constexpr (K == W) {
-            if (t.whole[rank] == 255) return false;
-            ++t.whole[rank];
+    bool full = false;
+    each_subset<W, S>(x, [&](auto k, std::uint64_t rank) {
+        if constexpr (decltype(k)::value == W) {
+            full |= t.whole[rank] == 255;
+            if (!full) ++t.whole[rank];
         } else {
-            ++t.counters[K][rank];
+            ++t.counters[decltype(k)::value][rank];
         }
-    }
-    if constexpr (K < W) return count_in<W, S, K + 1>(x, t);
-    return true;
+    });
+    return !full;
 }
 
 // Takes row x's subsets out again.
-template <int W, int S, int K = S>
+template <int W, int S>
 void count_out(const std::uint8_t* x, const Tables& t) noexcept {
-    for (const auto& at : kPositions<W, K>) {
-        const std::uint64_t rank = rank_of<K>(x, at);
-        if constexpr (K == W)
+    each_subset<W, S>(x, [&](auto k, std::uint64_t rank) {
+        if constexpr (decltype(k)::value == W)
             --t.whole[rank];
         else
-            --t.counters[K][rank];
-    }
-    if constexpr (K < W) count_out<W, S, K + 1>(x, t);
+            --t.counters[decltype(k)::value][rank];
+    });
 }
 
 // The rows that share S numbers or more with row x, itself included: the
 // sums of its K-subsets' counts (each such row stands C(shared, K) times in
 // the K-th), inverted as the linear method inverts them.
-template <int W, int S, int K = S>
+template <int W, int S>
 std::uint32_t count_of(const std::uint8_t* x, const Tables& t) noexcept {
-    std::uint32_t moment = 0;
-    for (const auto& at : kPositions<W, K>) {
-        const std::uint64_t rank = rank_of<K>(x, at);
-        if constexpr (K == W)
-            moment += t.whole[rank];
-        else
-            moment += t.counters[K][rank];
-    }
-    std::uint32_t sum = moment_coefficient(K, S) * moment;
-    if constexpr (K < W) sum += count_of<W, S, K + 1>(x, t);
+    std::uint32_t sum = 0;
+    each_subset<W, S>(x, [&](auto k, std::uint64_t rank) {
+        constexpr int K = decltype(k)::value;
+        const std::uint32_t rows = K == W ? t.whole[rank] : t.counters[K][rank];
+        sum += moment_coefficient(K, S) * rows;
+    });
     return sum;
 }
 
