@@ -187,10 +187,11 @@ TEST(Multisets, UnlistedGroupsCountAsTheModel) {
 
 // Groups that all hold 1 twice beside five other numbers: each has 2^5
 // sub-multisets that start 1, 1, so that class alone overfills the table
-// budget. The memory must then hold a table of it alone, and one byte less
-// refuses the groups with nothing counted. (No memory scores these groups
-// within the budget: unlisted, the table is too small for the class.)
-TEST(Multisets, ClassBeyondTheBudgetTakesATableOfItsOwn) {
+// budget. The memory must then hold a table of it alone; one byte less, and
+// the class is split by its third number into passes of the smaller table.
+// The least table, with no room to count the thirds, refuses the groups with
+// nothing counted.
+TEST(Multisets, ClassBeyondTheBudgetTakesATableOfItsOwnOrSplits) {
     constexpr std::size_t kBudgetVisits = kMultisetTableBudget / kEntryBytes / 2;  // a table at half load
     constexpr std::size_t kPerGroup = 32;
     GroupSet set{7, 0, 0, {}, {}, {}};
@@ -220,9 +221,55 @@ TEST(Multisets, ClassBeyondTheBudgetTakesATableOfItsOwn) {
         ASSERT_TRUE(s.done);
         EXPECT_EQ(s.counts, tallied(set));
 
-        const Scored short_of = scored(set, bytes - 1);
-        EXPECT_FALSE(short_of.done);
-        EXPECT_EQ(short_of.counts, std::vector<std::uint32_t>(count, 0));
+        const Scored split = scored(set, bytes - 1);
+        ASSERT_TRUE(split.done);
+        EXPECT_EQ(split.counts, s.counts);
+
+        const Scored refused = scored(set, index_bytes(set) + kLeastTable);
+        EXPECT_FALSE(refused.done);
+        EXPECT_EQ(refused.counts, std::vector<std::uint32_t>(count, 0));
+    }
+}
+
+Scored scored_dense(const GroupSet& set, std::size_t bytes) {
+    GroupSet copy = set;
+    const Groups groups{copy.keys.data(), copy.rows.data(), copy.keys.size()};
+    Job job{};
+    job.width = set.width;
+    job.need = set.need;
+    std::vector<std::uint64_t> memory((bytes + 7) / 8);
+    Scored out{false, std::vector<std::uint32_t>(groups.count, 0)};
+    out.done = score_groups_by_dense_multisets(job, survey_of(set), groups, out.counts.data(),
+                                               reinterpret_cast<std::uint8_t*>(memory.data()), bytes);
+    return out;
+}
+
+// Many groups over few numbers take dense counters, and whole groups for
+// the multisets of all their numbers past the common ones: widths 2 to 7,
+// needs from the least to beyond any pair, and common 0s (one of them
+// lowering the need to nothing). Each must count as the model, and memory
+// too small for the counters must refuse with nothing counted.
+TEST(Multisets, DenseCountersCountAsTheModel) {
+    struct Case {
+        int width, hi;
+        std::size_t groups;
+        int need, padding;
+    };
+    for (const Case& c : {Case{7, 8, 300, 5, 0}, Case{7, 12, 400, 4, 0}, Case{7, 9, 250, 11, 0}, Case{6, 9, 200, 4, 0},
+                          Case{4, 6, 60, 2, 0}, Case{5, 4, 40, 1, 0}, Case{7, 10, 200, 7, 2}, Case{7, 10, 60, 4, 2},
+                          Case{3, 6, 6, 3, 1}, Case{3, 5, 20, 2, 0}, Case{2, 9, 9, 2, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.groups << " groups of " << c.width << " from 1.." << c.hi << ", need "
+                                        << c.need << ", " << c.padding << " common");
+        const GroupSet set = random_groups(c.width, c.hi, c.groups, c.need, c.padding, 7u * static_cast<std::uint32_t>(c.hi + c.width));
+        const std::vector<std::uint32_t> expected = modelled(set);
+        const Scored s = scored_dense(set, std::size_t{8} << 20);
+        ASSERT_TRUE(s.done) << "dense counters should pay for these groups";
+        EXPECT_EQ(s.counts, expected);
+        if (c.need > c.padding * c.padding) {
+            const Scored short_of = scored_dense(set, 64);
+            EXPECT_FALSE(short_of.done);
+            EXPECT_EQ(short_of.counts, std::vector<std::uint32_t>(set.multisets.size(), 0));
+        }
     }
 }
 

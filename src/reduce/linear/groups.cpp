@@ -258,8 +258,9 @@ void score_repeated_subsets(const Job& job, const Survey& survey, const Groups& 
 
     // The groups against each other by their shared sub-multisets or by the
     // scan, each hit adding the other group's size.
-    if (multisets && score_groups_by_multisets(job, survey, groups, group_count, tables,
-                                               std::max(room, kLeastSlots * sizeof(Entry)))) {
+    if (multisets && (score_groups_by_dense_multisets(job, survey, groups, group_count, tables, room) ||
+                      score_groups_by_multisets(job, survey, groups, group_count, tables,
+                                                std::max(room, kLeastSlots * sizeof(Entry))))) {
         for (std::size_t j = 1; j <= n; ++j)
             if ((job.row_keys[j] & kRepeatedFlag) != 0)
                 job.counts[j] = static_cast<std::int32_t>(group_count[groups.find(job.row_keys[j])]);

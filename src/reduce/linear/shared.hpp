@@ -199,6 +199,13 @@ struct MultisetEntry {
 // makes the search's lookups several times faster than one in memory.
 inline constexpr std::size_t kMultisetTableBudget = std::size_t{8} << 20;
 
+// Dense counters of the groups' sub-multisets are taken where they number at
+// most this many per sub-multiset the groups hold (counted once per group):
+// clearing one costs about a sixteenth of an insert and its search, and the
+// dense lookups are faster than the table's, so 4 keeps the clearing below a
+// third of the work at worst.
+inline constexpr std::uint64_t kDenseCountersPerVisit = 4;
+
 // The group counts ahead of the tables in the memory past the groups.
 inline std::size_t group_count_bytes(std::size_t groups) noexcept { return align_up(groups * sizeof(std::uint32_t)); }
 
@@ -215,9 +222,15 @@ bool score_by_lowest_pairs(const Job& job, const Survey& survey, std::uint8_t* m
 // The groups against each other by the sub-multisets they share
 // (multisets.cpp): adds each group's rows met to group_count, in `bytes` of
 // memory (kLeastSlots * 16 at least); false, with nothing added, where the
-// table cannot hold the sub-multisets of one class (its first two numbers).
+// table cannot hold the sub-multisets of one class (its first three numbers).
 bool score_groups_by_multisets(const Job& job, const Survey& survey, const Groups& groups, std::uint32_t* group_count,
                                std::uint8_t* memory, std::size_t bytes) noexcept;
+
+// The same by dense counters of every sub-multiset (multisets.cpp), where
+// the groups' numbers are few enough for them to fit in `bytes` and to pay;
+// false, with nothing added, where not.
+bool score_groups_by_dense_multisets(const Job& job, const Survey& survey, const Groups& groups,
+                                     std::uint32_t* group_count, std::uint8_t* memory, std::size_t bytes) noexcept;
 
 // The groups against every row by the scan (groups.cpp), for widths 2..7.
 void score_repeated_by_scan(const Job& job, const Groups& groups, std::uint8_t* memory) noexcept;
