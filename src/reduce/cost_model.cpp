@@ -389,7 +389,8 @@ void add_group_terms(const StoreShape& shape, CostTerms& t) noexcept {
     if (shape.factored_need <= shape.factored_width) {
         const auto passes = static_cast<double>(plan.passes);
         t[kLinearGroupRow] = passes * n;
-        t[kLinearGroupProbe] = passes * static_cast<double>(shape.distinct_rows) * plan.probes;
+        // The passes take the subsets by their lowest number: a row probes each of its own once in all.
+        t[kLinearGroupProbe] = static_cast<double>(shape.distinct_rows) * plan.probes;
         t[kLinearGroupSlotCleared] = passes * plan.slots;
     } else {
         t[kLinearGroupSlotCleared] = plan.slots;

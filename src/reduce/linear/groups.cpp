@@ -186,6 +186,202 @@ struct SubsetTable {
     }
 };
 
+// The same by dense counters where the groups' numbers in use are few: the
+// k-subsets of their V places (ascending with the ranks) stand at their
+// colexicographic rank, after those of fewer numbers, a weight and a count
+// each. False, with nothing added, where they do not fit in `bytes` or would
+// outnumber the table's entries by more than kDenseCountersPerVisit.
+struct DenseSubset {
+    std::uint32_t weight;  // F(T)
+    std::uint32_t rows;    // c(T)
+};
+
+bool score_repeated_dense(const Job& job, const Survey& survey, const Groups& groups, std::uint32_t* group_count,
+                          std::uint8_t* memory, std::size_t bytes) noexcept {
+    const int width = job.width;
+    std::array<bool, 256> standing{};  // ranks in some group
+    std::uint64_t entries = 0;
+    int widest = 0;
+    for (std::size_t g = 0; g < groups.count; ++g) {
+        const Support s = support_of(groups.keys[g], width, survey.factored_need, survey);
+        for (unsigned m = 1; m < (1u << s.size); ++m) entries += s.f[m] != 0 ? 1 : 0;
+        for (int b = 0; b < s.size; ++b) standing[s.rank[static_cast<std::size_t>(b)]] = true;
+        widest = std::max(widest, s.size);
+    }
+    std::array<std::uint8_t, 256> place{};
+    int numbers = 0;
+    for (std::size_t r = 0; r < 256; ++r)
+        if (standing[r]) place[r] = static_cast<std::uint8_t>(numbers++);
+    std::array<std::uint64_t, 8> base{};
+    std::uint64_t counters = 0;
+    for (int k = 1; k <= widest; ++k) {
+        base[static_cast<std::size_t>(k)] = counters;
+        counters += binomial(numbers, k);
+    }
+    if (counters == 0 || counters > bytes / sizeof(DenseSubset) || counters > kDenseCountersPerVisit * entries) return false;
+
+    auto* subset = reinterpret_cast<DenseSubset*>(memory);
+    std::fill(subset, subset + counters, DenseSubset{0, 0});
+    // index_of[mask]: the dense index of each subset of places p[0..size) (ascending).
+    std::uint64_t rank_of[128];
+    std::uint64_t index_of[128];
+    int size_of[128];
+    const auto index_all = [&](const std::uint8_t* p, int size) {
+        rank_of[0] = 0;
+        size_of[0] = 0;
+        for (unsigned m = 1; m < (1u << size); ++m) {
+            const int high = std::bit_width(m) - 1;
+            const int k = size_of[m] = size_of[m ^ (1u << high)] + 1;
+            rank_of[m] = rank_of[m ^ (1u << high)] + binomial(p[high], k);
+            index_of[m] = k <= widest ? base[static_cast<std::size_t>(k)] + rank_of[m] : ~std::uint64_t{0};
+        }
+    };
+    std::uint8_t p[8];
+    for (std::size_t g = 0; g < groups.count; ++g) {
+        const Support s = support_of(groups.keys[g], width, survey.factored_need, survey);
+        for (int b = 0; b < s.size; ++b) p[b] = place[s.rank[static_cast<std::size_t>(b)]];
+        index_all(p, s.size);
+        const std::uint32_t size = groups.value[g];
+        for (unsigned m = 1; m < (1u << s.size); ++m)
+            if (s.f[m] != 0) subset[index_of[m]].weight += size * static_cast<std::uint32_t>(s.f[m]);
+    }
+    const auto n = static_cast<std::size_t>(job.row_count);
+    auto* acc = reinterpret_cast<std::uint32_t*>(job.counts);
+    for (std::size_t i = 1; i <= n; ++i) {
+        const std::uint64_t key = job.row_keys[i];
+        if ((key & kRepeatedFlag) != 0) continue;
+        int size = 0;
+        for (int q = 0; q < survey.factored_width; ++q) {
+            const auto r = static_cast<std::uint8_t>(key >> (8 * q));
+            p[size] = place[r];
+            size += standing[r] ? 1 : 0;
+        }
+        if (size == 0) continue;
+        index_all(p, size);
+        std::uint32_t gained = 0;
+        for (unsigned m = 1; m < (1u << size); ++m) {
+            if (index_of[m] == ~std::uint64_t{0}) continue;
+            DenseSubset& e = subset[index_of[m]];
+            gained += e.weight;
+            ++e.rows;
+        }
+        acc[i] += gained;
+    }
+    for (std::size_t g = 0; g < groups.count; ++g) {
+        const Support s = support_of(groups.keys[g], width, survey.factored_need, survey);
+        for (int b = 0; b < s.size; ++b) p[b] = place[s.rank[static_cast<std::size_t>(b)]];
+        index_all(p, s.size);
+        std::uint32_t hits = 0;
+        for (unsigned m = 1; m < (1u << s.size); ++m)
+            if (s.f[m] != 0) hits += static_cast<std::uint32_t>(s.f[m]) * subset[index_of[m]].rows;
+        group_count[g] += hits;
+    }
+    return true;
+}
+
+// The same by the table, in passes over ranges of the subsets' lowest rank:
+// each pass holds every group's subsets whose lowest rank lies in its range,
+// each subset once, and a row probes only its own subsets of that range, so
+// that over all passes a row probes each of its subsets once. A range whose
+// subsets overfill the table is halved. Returns the rank from which the
+// subsets are left to the passes by batches of groups: 256 where none are,
+// lower where the subsets of one lowest rank alone overfill the table.
+std::size_t score_repeated_by_lowest(const Job& job, const Survey& survey, const Groups& groups,
+                                     std::uint32_t* group_count, const SubsetTable& table, std::size_t slots) noexcept {
+    const auto n = static_cast<std::size_t>(job.row_count);
+    const int width = job.width;
+    auto* acc = reinterpret_cast<std::uint32_t*>(job.counts);
+    std::array<bool, 256> standing{};  // ranks in some group
+    // The subsets of each lowest rank, counted once for each group that holds them: at most the table's entries.
+    std::array<std::uint64_t, 257> by_lowest{};
+    int widest = 0;
+    for (std::size_t g = 0; g < groups.count; ++g) {
+        const Support s = support_of(groups.keys[g], width, survey.factored_need, survey);
+        for (int b = 0; b < s.size; ++b) standing[s.rank[static_cast<std::size_t>(b)]] = true;
+        for (unsigned m = 1; m < (1u << s.size); ++m)
+            by_lowest[s.rank[static_cast<std::size_t>(std::countr_zero(m))]] += s.f[m] != 0 ? 1 : 0;
+        widest = std::max(widest, s.size);
+    }
+    std::uint64_t key_of[128];
+    // f(entry key, f(T), the group) for each subset T of a group with f(T) != 0 whose lowest rank is in lo..hi - 1.
+    const auto each_group_subset = [&](std::size_t lo, std::size_t hi, auto&& f) {
+        for (std::size_t g = 0; g < groups.count; ++g) {
+            bool meets = false;  // a rank in the range, before the group's f is worked out
+            for (int p = 0; p < width; ++p) {
+                const auto v = static_cast<std::size_t>((groups.keys[g] >> (8 * p)) & 0xFF);
+                meets = meets || (survey.in_use[v] && survey.rank[v] >= lo && survey.rank[v] < hi);
+            }
+            if (!meets) continue;
+            const Support s = support_of(groups.keys[g], width, survey.factored_need, survey);
+            int from = 0;
+            while (from < s.size && s.rank[static_cast<std::size_t>(from)] < lo) ++from;
+            if (from == s.size || s.rank[static_cast<std::size_t>(from)] >= hi) continue;
+            subset_keys(s.rank.data(), s.size, key_of);
+            for (unsigned m = 1u << from; m < (1u << s.size); ++m) {
+                if (s.f[m] == 0) continue;
+                const std::size_t lowest = key_of[m] & 0xFF;
+                if (lowest >= lo && lowest < hi && !f(key_of[m], s.f[m], g)) return false;
+            }
+        }
+        return true;
+    };
+    std::size_t lo = 0;
+    while (lo < 256) {
+        // The ranks whose subsets, counted once a group, fill the table twice
+        // over: most of the small subsets stand in many groups.
+        std::size_t hi = lo + 1;
+        for (std::uint64_t bound = by_lowest[lo]; hi < 256 && bound + by_lowest[hi] <= slots; ++hi) bound += by_lowest[hi];
+        for (;;) {
+            std::memset(table.entry, 0, slots * sizeof(Entry));
+            std::size_t filled = 0;
+            const bool fits = each_group_subset(lo, hi, [&](std::uint64_t key, std::int32_t f, std::size_t g) {
+                table.insert(key, filled).weight += groups.value[g] * static_cast<std::uint32_t>(f);
+                return filled <= slots / 2;
+            });
+            if (fits) break;
+            if (hi - lo == 1) return lo;
+            hi = lo + (hi - lo) / 2;
+        }
+        for (std::size_t i = 1; i <= n; ++i) {
+            const std::uint64_t key = job.row_keys[i];
+            if ((key & kRepeatedFlag) != 0) continue;
+            std::uint8_t rank[8];
+            int size = 0, first = 0, last = 0;  // rank[first..last): the range's
+            for (int p = 0; p < survey.factored_width; ++p) {
+                const auto r = static_cast<std::uint8_t>(key >> (8 * p));
+                rank[size] = r;
+                if (!standing[r]) continue;
+                first += r < lo ? 1 : 0;
+                last += r < hi ? 1 : 0;
+                ++size;
+            }
+            if (first == last) continue;
+            std::uint32_t gained = 0;
+            for (int b = first; b < last; ++b) {
+                // The subsets whose lowest is rank[b]: it, and any of those above.
+                const int above = size - b - 1;
+                subset_keys(rank + b + 1, above, key_of);
+                for (unsigned m = 0; m < (1u << above); ++m) {
+                    const std::uint64_t k = (key_of[m] >> 56) + 1;
+                    if (static_cast<int>(k) > widest) continue;
+                    const std::uint64_t subset = (k << 56) | ((key_of[m] & 0x00FFFFFFFFFFFFFFu) << 8) | rank[b];
+                    if (Entry* e = table.find(subset)) {
+                        gained += e->weight;
+                        ++e->rows;
+                    }
+                }
+            }
+            acc[i] += gained;
+        }
+        each_group_subset(lo, hi, [&](std::uint64_t key, std::int32_t f, std::size_t g) {
+            group_count[g] += static_cast<std::uint32_t>(f) * table.find(key)->rows;
+            return true;
+        });
+        lo = hi;
+    }
+    return 256;
+}
+
 // `bytes` past the groups, of which the tables use at most `table_bytes`
 // (below all of them only where a test build caps the counting memory).
 void score_repeated_subsets(const Job& job, const Survey& survey, const Groups& groups, std::uint8_t* memory,
@@ -202,7 +398,12 @@ void score_repeated_subsets(const Job& job, const Survey& survey, const Groups& 
     std::fill(group_count, group_count + groups.count, 0u);
 
     std::uint64_t key_of[128];  // a row of seven distinct numbers has 128 subsets
-    for (std::size_t first = 0; first < groups.count;) {
+    // The subsets from this lowest rank on are left to the batches below.
+    const std::size_t from = score_repeated_dense(job, survey, groups, group_count, tables, room)
+                                 ? 256
+                                 : score_repeated_by_lowest(job, survey, groups, group_count, table, slots);
+    const auto left = [&](std::uint64_t key) { return (key & 0xFF) >= from; };
+    for (std::size_t first = from == 256 ? groups.count : 0; first < groups.count;) {
         // As many groups as the table holds at half load.
         std::memset(table.entry, 0, slots * sizeof(Entry));
         std::array<bool, 256> standing{};  // ranks in the pass's groups
@@ -212,12 +413,12 @@ void score_repeated_subsets(const Job& job, const Survey& survey, const Groups& 
             const Support s = support_of(groups.keys[last], width, survey.factored_need, survey);
             const unsigned masks = 1u << s.size;
             std::size_t adds = 0;
-            for (unsigned m = 1; m < masks; ++m) adds += s.f[m] != 0 ? 1 : 0;
-            if (last > first && filled + adds > slots / 2) break;
             subset_keys(s.rank.data(), s.size, key_of);
+            for (unsigned m = 1; m < masks; ++m) adds += s.f[m] != 0 && left(key_of[m]) ? 1 : 0;
+            if (last > first && filled + adds > slots / 2) break;
             const std::uint32_t size = groups.value[last];
             for (unsigned m = 1; m < masks; ++m)
-                if (s.f[m] != 0) table.insert(key_of[m], filled).weight += size * static_cast<std::uint32_t>(s.f[m]);
+                if (s.f[m] != 0 && left(key_of[m])) table.insert(key_of[m], filled).weight += size * static_cast<std::uint32_t>(s.f[m]);
             for (int b = 0; b < s.size; ++b) standing[s.rank[static_cast<std::size_t>(b)]] = true;
             widest = std::max(widest, s.size);
         }
@@ -249,7 +450,7 @@ void score_repeated_subsets(const Job& job, const Survey& survey, const Groups& 
                 subset_keys(s.rank.data(), s.size, key_of);
                 std::uint32_t hits = 0;
                 for (unsigned m = 1; m < (1u << s.size); ++m)
-                    if (s.f[m] != 0) hits += static_cast<std::uint32_t>(s.f[m]) * table.find(key_of[m])->rows;
+                    if (s.f[m] != 0 && left(key_of[m])) hits += static_cast<std::uint32_t>(s.f[m]) * table.find(key_of[m])->rows;
                 group_count[g] += hits;
             }
         }

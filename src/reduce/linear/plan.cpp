@@ -97,7 +97,8 @@ RepeatedPlan plan_repeated(int width, std::int64_t rows, std::int64_t distinct_r
     // A row read 1.5, a probe 6, a slot cleared 0.1, a group's subsets 60,
     // a pair of groups in their scan 3 per position (fitted to the call on
     // 100,000 draws with 1,900 groups over 1..12: about 9 ms for the groups).
-    const double tables_cost = passes * (n * 1.5 + static_cast<double>(distinct_rows) * probes * 6.0 + slots * 0.1) +
+    // The passes take the subsets by their lowest number, so a row probes each of its own once in all.
+    const double tables_cost = passes * (n * 1.5 + slots * 0.1) + static_cast<double>(distinct_rows) * probes * 6.0 +
                                g * static_cast<double>(1 << support) * 60.0;
     const double among_scan = batches * g * (width + 2) * 3.0;
     // The groups among themselves by their sub-multisets: about 3 * 2^(width - 2)
