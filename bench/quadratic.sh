@@ -17,6 +17,8 @@ limit=${BENCH_TIMEOUT:-300}
 cases=(
   "every 5 of 1..40 compared at 7 positions (two zeros each), t2|--every 5 1 40 --width 7 --threshold 2"
   "1,000,000 rows of 7 from 1..30 with repeats, t3|--repeats 1000000 7 1 30 --threshold 3"
+  "1,000,000 rows of 7 from 1..49 with repeats, t3|--repeats 1000000 7 1 49 --threshold 3"
+  "999,999 rows of 7 from 1..30 with repeats, t3|--repeats 999999 7 1 30 --threshold 3"
   "2,000,000 random 7 of 0..255, t2|--draws 2000000 7 0 255 --threshold 2"
   "2,000,000 random 6 of 1..49, t2|--draws 2000000 6 1 49 --threshold 2"
   "4,194,304 rows of 1..6 and one of 7..200, t0|--common-six 4194304 --threshold 0"

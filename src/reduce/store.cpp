@@ -63,13 +63,13 @@ void place_rows(const Row* rows, std::size_t n, std::uint64_t* const* plane, std
     }
 }
 
-// Above this many rows the planes are not sized: a call would take 16,384
-// vector steps of ten or more operations per row, more than the linear method
-// needs at that size on nearly any store. Below it they stay, at 96 bytes a
-// row, for the stores of many different rows with repeats that the linear
-// method still meets by a scan; there the linear method counts in the whole
-// block (score_by()), in fewer passes than in its own share above the limit.
-constexpr std::int32_t kPlanesRowLimit = std::int32_t{1} << 22;
+// From a million rows on the planes are not sized: a store that large keeps
+// to 40 bytes a row (the rows, their counts and the linear method's keys and
+// work memory, 39), where the planes alone would take 96. The linear method
+// is the faster there on nearly every store; the rows with repeats that it
+// meets by their sub-multisets take more passes in its own share than in the
+// planes' block (docs/scoring.md, "State and memory").
+constexpr std::int32_t kPlanesRowLimit = 999'999;
 
 // Bytes of the planes and their prefix scratch, 0 when they are not sized.
 std::uint64_t planes_bytes(std::int32_t row_count) noexcept {

@@ -11,9 +11,11 @@
 namespace brovanta::reduce::linear {
 namespace {
 
-constexpr std::size_t kWorkBytesPerRow = 16;
-// At least 16 bytes a row and 40 KiB: past the groups (12 bytes a row at
-// most) that always leaves the 8 KiB that their table needs.
+// 19 bytes a row, so that a store of a million rows or more, where the
+// planes are not sized, keeps to 40 bytes a row in all; and at least 40 KiB:
+// past the groups (12 bytes a row at most) that always leaves the 8 KiB that
+// their table needs.
+constexpr std::size_t kWorkBytesPerRow = 19;
 constexpr std::size_t kLeastWorkBytes = 40 * 1024;
 
 // Whether the row's compared numbers rise from each to the next: then they are all different.
