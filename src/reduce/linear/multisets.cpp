@@ -417,10 +417,11 @@ struct DenseLayout {
     int numbers = 0;                        // V
     int full = 0;                           // F
     std::uint64_t wide = 0, narrow = 0;     // counters of sizes 1..3 and 4..F - 1
+    bool usable = true;                     // whether the places' binomials stay within the table
 
-    std::uint64_t bytes() const noexcept {
-        return align_up(static_cast<std::size_t>(wide) * sizeof(std::uint32_t)) + align_up(static_cast<std::size_t>(narrow) * sizeof(std::uint16_t));
-    }
+    // Counted in 64 bits: a 32-bit process's memory can be far below it.
+    std::uint64_t wide_bytes() const noexcept { return (wide * sizeof(std::uint32_t) + 63) / 64 * 64; }
+    std::uint64_t bytes() const noexcept { return wide_bytes() + (narrow * sizeof(std::uint16_t) + 63) / 64 * 64; }
 };
 
 DenseLayout dense_layout(const Job& job, const Survey& survey, const Groups& groups) noexcept {
@@ -435,7 +436,7 @@ DenseLayout dense_layout(const Job& job, const Survey& survey, const Groups& gro
     layout.full = survey.factored_width;
     // A place's binomials take at most V - 1 + F numbers, within the table's 256.
     if (layout.numbers == 0 || layout.numbers + layout.full > 256) {
-        layout.wide = ~std::uint64_t{0} / 16;
+        layout.usable = false;
         return layout;
     }
     for (int k = 1; k < layout.full; ++k) {
@@ -454,7 +455,7 @@ struct DenseCounters {
     DenseCounters(const DenseLayout& l, std::uint8_t* memory) noexcept
         : layout(l),
           wide(reinterpret_cast<std::uint32_t*>(memory)),
-          narrow(reinterpret_cast<std::uint16_t*>(memory + align_up(static_cast<std::size_t>(l.wide) * sizeof(std::uint32_t)))) {}
+          narrow(reinterpret_cast<std::uint16_t*>(memory + static_cast<std::size_t>(l.wide_bytes()))) {}
 
     const void* at(int size, std::uint64_t place) const noexcept {
         const std::uint64_t c = layout.base[static_cast<std::size_t>(size)] + place;
@@ -719,7 +720,7 @@ bool score_groups_by_dense_multisets(const Job& job, const Survey& survey, const
     }
     const DenseLayout layout = dense_layout(job, survey, groups);
     const std::size_t filter_bytes = WholeGroups::filter_words(groups.count) * sizeof(std::uint64_t);
-    if (layout.bytes() > bytes || layout.bytes() + filter_bytes > bytes) return false;
+    if (!layout.usable || layout.bytes() + filter_bytes > bytes) return false;
     // Clearing the counters must not outweigh the sub-multisets they count.
     std::uint64_t visits = 0;
     for (std::size_t g = 0; g < groups.count; ++g) visits += products_above(counted(groups.keys[g], job.width, survey))[0];
@@ -732,7 +733,7 @@ bool score_groups_by_dense_multisets(const Job& job, const Survey& survey, const
         if (layout.full > 1 && !insert_dense(counters, x, groups.value[g], 0, 0, 0, 0)) return false;
     }
     add_own_rows(job, survey, groups, group_count);
-    const WholeGroups whole(job, survey, groups, reinterpret_cast<std::uint64_t*>(memory + layout.bytes()));
+    const WholeGroups whole(job, survey, groups, reinterpret_cast<std::uint64_t*>(memory + static_cast<std::size_t>(layout.bytes())));
     const DenseTable table{counters, whole};
     for (std::size_t g = 0; g < groups.count; ++g) {
         const Counted x = counted(groups.keys[g], job.width, survey);
