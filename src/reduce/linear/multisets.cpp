@@ -620,8 +620,10 @@ bool score_groups_by_multisets(const Job& job, const Survey& survey, const Group
         pairs += static_cast<std::size_t>(x.size);
     }
     const std::size_t index_bytes = align_up(pairs * sizeof(std::uint32_t));
-    const bool indexed = bytes >= index_bytes + kLeastSlots * sizeof(MultisetEntry);
-    const std::size_t past_index = indexed ? bytes - index_bytes : bytes;
+    // The list starts on a 64-byte boundary, whatever `bytes` is.
+    const std::size_t below_index = bytes >= index_bytes ? (bytes - index_bytes) / 64 * 64 : 0;
+    const bool indexed = below_index >= kLeastSlots * sizeof(MultisetEntry);
+    const std::size_t past_index = indexed ? below_index : bytes;
     // The table's sizes, and a dry run of the passes: a class too large for
     // the table leaves the groups to the scan, found before any count
     // changes. Where the classes split by the second number do not fit, the
@@ -655,7 +657,7 @@ bool score_groups_by_multisets(const Job& job, const Survey& survey, const Group
 
     auto* entries = reinterpret_cast<MultisetEntry*>(memory);
     // Past the table, and only where it fits: unlisted, bytes may be below index_bytes.
-    std::uint32_t* holding = indexed ? reinterpret_cast<std::uint32_t*>(memory + (bytes - index_bytes)) : nullptr;
+    std::uint32_t* holding = indexed ? reinterpret_cast<std::uint32_t*>(memory + past_index) : nullptr;
     if (indexed) {
         for (std::size_t v = 0; v < 256; ++v) listed[v + 1] += listed[v];
         std::array<std::size_t, 256> next{};
