@@ -302,6 +302,9 @@ std::size_t score_repeated_by_lowest(const Job& job, const Survey& survey, const
             by_lowest[s.rank[static_cast<std::size_t>(std::countr_zero(m))]] += s.f[m] != 0 ? 1 : 0;
         widest = std::max(widest, s.size);
     }
+    // No subset to count (a need beyond what a row of distinct numbers
+    // shares with any group): the rows need not be read.
+    if (std::all_of(by_lowest.begin(), by_lowest.end(), [](std::uint64_t b) { return b == 0; })) return 256;
     std::uint64_t key_of[128];
     // f(entry key, f(T), the group) for each subset T of a group with f(T) != 0 whose lowest rank is in lo..hi - 1.
     const auto each_group_subset = [&](std::size_t lo, std::size_t hi, auto&& f) {
@@ -331,9 +334,10 @@ std::size_t score_repeated_by_lowest(const Job& job, const Survey& survey, const
         // over: most of the small subsets stand in many groups.
         std::size_t hi = lo + 1;
         for (std::uint64_t bound = by_lowest[lo]; hi < 256 && bound + by_lowest[hi] <= slots; ++hi) bound += by_lowest[hi];
+        std::size_t filled = 0;
         for (;;) {
             std::memset(table.entry, 0, slots * sizeof(Entry));
-            std::size_t filled = 0;
+            filled = 0;
             const bool fits = each_group_subset(lo, hi, [&](std::uint64_t key, std::int32_t f, std::size_t g) {
                 table.insert(key, filled).weight += groups.value[g] * static_cast<std::uint32_t>(f);
                 return filled <= slots / 2;
@@ -342,7 +346,7 @@ std::size_t score_repeated_by_lowest(const Job& job, const Survey& survey, const
             if (hi - lo == 1) return lo;
             hi = lo + (hi - lo) / 2;
         }
-        for (std::size_t i = 1; i <= n; ++i) {
+        for (std::size_t i = 1; filled != 0 && i <= n; ++i) {
             const std::uint64_t key = job.row_keys[i];
             if ((key & kRepeatedFlag) != 0) continue;
             std::uint8_t rank[8];
