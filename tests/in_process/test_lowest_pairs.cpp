@@ -206,5 +206,28 @@ TEST(LowestPairs, DeclinesWhereTheLargestBucketDoesNotFit) {
     for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(ample.counts[i + 1], expected[i][2]) << "row " << i + 1;
 }
 
+// Rows over few numbers hold most 5-subsets several times, so that nearly
+// every larger subset's faces repeat: the buckets are declined there, and
+// taken for as many rows spread over 0..255. (10,000 rows in about the
+// memory the planes' block gives them, where the buckets' estimate alone
+// took them and they cost 6 times the other plans.)
+TEST(LowestPairs, DeclinedWhereMostFiveSubsetsRepeat) {
+    Random random{11};
+    std::vector<Row> dense, spread;
+    for (int i = 0; i < 10000; ++i) {
+        dense.push_back(distinct_row(random, 1, 30));
+        spread.push_back(distinct_row(random, 0, 255));
+    }
+    const auto expected = tallied(dense, 7);
+    for (const int threshold : {4, 5}) {
+        SCOPED_TRACE(testing::Message() << "threshold " << threshold);
+        const Scored got = scored(dense, 7, threshold, 900u << 10);
+        EXPECT_FALSE(got.chosen);
+        for (std::size_t i = 0; i < dense.size(); ++i)
+            ASSERT_EQ(got.counts[i + 1], expected[i][static_cast<std::size_t>(threshold)]) << "row " << i + 1;
+        EXPECT_TRUE(scored(spread, 7, threshold, 900u << 10).chosen);
+    }
+}
+
 }  // namespace
 }  // namespace brovanta::reduce::linear
