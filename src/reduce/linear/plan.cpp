@@ -5,12 +5,12 @@
 
 namespace brovanta::reduce::linear {
 
-// How often, on average, the rows may hold each 5-subset of the numbers in
+// How often, on average, rows of 7 may hold each 5-subset of the numbers in
 // use for the buckets of lowest pairs to count: chosen from the choice
 // sweep, where the buckets were the faster below about a tenth (random 7 of
 // 1..90 at 200,000 rows, 0.096, took a quarter of the time) and up to 7
-// times the slower above it (7 of 1..49 at 48,000 rows, 0.53; 7 of 1..30 at
-// 10,000 rows, 1.47).
+// times the slower above it (7 of 1..49 at 14,000 rows, 0.15, 1.7 times;
+// at 48,000 rows, 0.53; 7 of 1..30 at 10,000 rows, 1.47, 6 times).
 constexpr double kPairsMostFiveFold = 0.1;
 
 SubsetPlan plan_subsets(int values_in_use, int width, int k, std::int64_t rows, std::int64_t counter_bytes) noexcept {
@@ -34,13 +34,14 @@ bool counts_by_lowest_pairs(int values_in_use, int width, int need, std::int64_t
                             std::int64_t counter_bytes) noexcept {
     if (width < 4 || std::max(need, 3) > width) return false;
     // The subsets of 5 numbers and more are counted only where all their
-    // faces repeat, which pays where few do. Where the rows hold each
+    // faces repeat, which pays where few do. Where rows of 7 hold each
     // 5-subset of the numbers in use kPairsMostFiveFold times or more on
-    // average (random rows of 7 from 1..30 from about 700 rows, from 1..49
-    // from 9,000, from 1..90 from 200,000), nearly all do, and the buckets
-    // cost up to 7 times the dense counters' ranges (10,000 rows of 7 from
-    // 1..30 at threshold 5: 5.3 ms against 0.9).
-    if (width >= 5 && static_cast<double>(rows) * static_cast<double>(binomial(width, 5)) >
+    // average (random rows from 1..30 from about 700 rows, from 1..49 from
+    // 9,000, from 1..90 from 200,000), nearly all do, and the buckets cost
+    // up to 7 times the dense counters' ranges (10,000 rows of 7 from 1..30
+    // at threshold 5: 5.3 ms against 0.9). Rows of 5 and 6 have fewer such
+    // subsets, and the sweep found the buckets the faster there.
+    if (width == 7 && static_cast<double>(rows) * static_cast<double>(binomial(width, 5)) >
                           kPairsMostFiveFold * static_cast<double>(binomial(values_in_use, 5)))
         return false;
     // Against the plans' own estimates, for the sizes they would count apart
