@@ -3,10 +3,12 @@
 // Rows with a repeated number (rows of zeros among them) have multiset
 // overlaps. They are few in what hosts score, and often equal (a store sized
 // larger than it was filled holds millions of zero rows), so equal ones are
-// grouped. The groups meet the rows of distinct numbers through tables of
-// their weighted subsets (below) and each other by a scan, 32 groups per
-// pass; where that does not pay or fit, each group is scanned against every
-// row. A group's count is written to each member.
+// grouped. The groups meet the rows of distinct numbers through their
+// weighted subsets (below: dense counters where the groups' numbers are few,
+// else tables by the subsets' lowest rank, else by batches of groups), and
+// each other by their sub-multisets (multisets.cpp) or by a scan, 32 groups
+// per pass; where that does not pay or fit, each group is scanned against
+// every row. A group's count is written to each member.
 #include <algorithm>
 #include <array>
 #include <bit>

@@ -512,8 +512,8 @@ struct WholeGroups {
         flag = key & (std::uint64_t{0xFF} << 56);
         std::fill(filter, filter + filter_mask + 1, std::uint64_t{0});
         for (std::size_t k = 0; k < groups.count; ++k) {
-            const std::uint64_t h = mix(groups.keys[k]);
-            filter[(h >> 32) & filter_mask] |= bits_of(h);
+            const std::uint64_t hash = mix(groups.keys[k]);
+            filter[word_at(hash)] |= bits_of(hash);
         }
     }
 
@@ -533,12 +533,14 @@ struct WholeGroups {
         return whole;
     }
 
-    const std::uint64_t* filter_word(std::uint64_t whole) const noexcept { return &filter[(mix(whole) >> 32) & filter_mask]; }
+    std::size_t word_at(std::uint64_t hash) const noexcept { return static_cast<std::size_t>(hash >> 32) & filter_mask; }
+    const std::uint64_t* filter_word(std::uint64_t whole) const noexcept { return &filter[word_at(mix(whole))]; }
 
     // The rows of the group of that key, 0 where there is none.
     std::uint32_t rows(std::uint64_t whole) const noexcept {
-        const std::uint64_t bits = bits_of(mix(whole));
-        if ((*filter_word(whole) & bits) != bits) return 0;
+        const std::uint64_t hash = mix(whole);
+        const std::uint64_t bits = bits_of(hash);
+        if ((filter[word_at(hash)] & bits) != bits) return 0;
         const std::size_t g = groups.find(whole);
         return g < groups.count && groups.keys[g] == whole ? groups.value[g] : 0;
     }
